@@ -1,0 +1,44 @@
+// The one record of flags, counters and strings that the program's parts share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/file_outcome.h"
+
+// A flag is a byte: 0 is off, anything else on.  The program sets a flag on
+// as kFlagOn, which the profile stores as "-1".
+using Flag = std::uint8_t;
+inline constexpr Flag kFlagOff = 0;
+inline constexpr Flag kFlagOn = 255;
+
+struct AppState {
+    // The file names of the command line, each one whole name, in order.
+    std::vector<std::string> commandNames;
+    Flag longFileNames = kFlagOff;
+    Flag interactive = kFlagOff;
+
+    std::int16_t windowX = 0;
+    std::int16_t windowY = 0;
+    std::int16_t windowWidth = 310;
+    std::int16_t windowHeight = 130;
+    Flag notOnTop = kFlagOff;
+    Flag extractLyrics = kFlagOff;
+    Flag unrestrictedMode = kFlagOff;
+    std::uint8_t language = 0;
+    Flag exitRequested = kFlagOff;
+    Flag helpWindowOpen = kFlagOff;
+
+    // Files of the current batch by how they ended.
+    int convertedCount = 0;
+    int refusedCount = 0;
+    int failedCount = 0;
+    // How the last file handed to ProcessFile ended, with the reason.
+    FileOutcome lastOutcome;
+
+    std::string browserCommand;
+    std::string siteAddress;
+    std::array<std::string, 5> faceLines;
+};

@@ -1,0 +1,38 @@
+#include "app/command_line.h"
+
+#include <ostream>
+
+#include "app/outcome_text.h"
+#include "app/process_file.h"
+
+std::vector<std::string> SplitCommandTail(const std::string& tail)
+{
+    std::vector<std::string> names;
+    std::string::size_type start = 0;
+    for (auto blank = tail.find(' '); blank != std::string::npos; blank = tail.find(' ', start)) {
+        names.push_back(tail.substr(start, blank - start));
+        start = blank + 1;
+    }
+    names.push_back(tail.substr(start));
+    return names;
+}
+
+void RunCommandLineBatch(AppState& state, std::ostream& report)
+{
+    for (const std::string& name : state.commandNames) {
+        ProcessFile(state, name);
+        const FileResult result = state.lastOutcome.result;
+        if (result == FileResult::Refused || result == FileResult::Failed)
+            report << "odelix: " << name << ": " << DescribeOutcome(state.lastOutcome) << '\n';
+    }
+    report.flush();
+}
+
+int CommandLineExitStatus(const AppState& state)
+{
+    if (state.failedCount > 0)
+        return 2;
+    if (state.refusedCount > 0)
+        return 1;
+    return 0;
+}

@@ -1,0 +1,21 @@
+// Command-line mode: the named files converted without a window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+// Splits a command tail as the system passes it (one string) into names:
+// blanks are the only separators, with no quoting, and two blanks in a row
+// or a closing blank give an empty name.
+std::vector<std::string> SplitCommandTail(const std::string& tail);
+
+// Converts each of state.commandNames in order; each refused or failed file
+// gets one line on report.
+void RunCommandLineBatch(AppState& state, std::ostream& report);
+
+// 0 when every file converted, 1 when some were refused and none failed,
+// 2 when any failed.
+int CommandLineExitStatus(const AppState& state);

@@ -1,0 +1,91 @@
+#include "app/process_file.h"
+
+#include <vector>
+
+#include "midi/convert_midi_file.h"
+#include "platform/file_names.h"
+#include "platform/win_api.h"
+
+namespace {
+
+constexpr std::size_t kExtensionLength = 4;
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Makes sure the output folder exists; reports the failure when it cannot.
+bool EnsureOutputFolder(AppState& state, const std::string& folder)
+{
+    DWORD attributes = GetFileAttributes(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            return true;
+        state.lastOutcome.reason = OutcomeReason::OutputFolderIsFile;
+        state.lastOutcome.systemError = ERROR_ALREADY_EXISTS;
+    } else if (CreateDirectory(folder.c_str(), nullptr)) {
+        return true;
+    } else {
+        state.lastOutcome.reason = OutcomeReason::CannotCreateFolder;
+        state.lastOutcome.systemError = GetLastError();
+    }
+    state.lastOutcome.result = FileResult::Failed;
+    state.lastOutcome.subject = folder;
+    ++state.failedCount;
+    return false;
+}
+
+} // namespace
+
+bool HasMidExtension(const std::string& path)
+{
+    if (path.size() < kExtensionLength)
+        return false;
+    std::string extension = path.substr(path.size() - kExtensionLength);
+    for (char& c : extension)
+        c = LowerAscii(c);
+    return extension == ".mid";
+}
+
+OutputNames OutputNamesFor(const std::string& path)
+{
+    OutputNames names;
+    const std::string stem = path.substr(0, path.size() - kExtensionLength);
+    const auto separator = stem.rfind(kPathSeparator);
+    if (separator == std::string::npos) {
+        names.baseName = stem;
+    } else {
+        names.sourceDir = stem.substr(0, separator + 1);
+        names.baseName = stem.substr(separator + 1);
+    }
+    names.outputDir = names.sourceDir + kOutputFolderName;
+    names.outputPath = names.outputDir + kPathSeparator + names.baseName + ".mid";
+    return names;
+}
+
+std::string LongFileName(const std::string& path)
+{
+    DWORD needed = GetLongPathName(path.c_str(), nullptr, 0);
+    if (needed == 0)
+        return {};
+    std::vector<char> buffer(needed, '\0');
+    DWORD length = GetLongPathName(path.c_str(), buffer.data(), needed);
+    if (length == 0 || length >= needed)
+        return {};
+    return std::string(buffer.data());
+}
+
+void ProcessFile(AppState& state, const std::string& path)
+{
+    state.lastOutcome = FileOutcome {};
+    if (!HasMidExtension(path))
+        return;
+
+    const OutputNames names = OutputNamesFor(path);
+    if (!EnsureOutputFolder(state, names.outputDir))
+        return;
+    ConvertMidiFile(state, path, names.outputPath);
+    // Succeeds only when the folder stayed empty, as after a refused file.
+    RemoveDirectory(names.outputDir.c_str());
+}

@@ -1,0 +1,29 @@
+#include "app/program_entry.h"
+
+#include <ostream>
+
+#include "app/command_line.h"
+#include "platform/win_api.h"
+
+namespace {
+
+constexpr DWORD kLongNamesMinorVersion = 95;
+
+DWORD MinorVersion(DWORD version)
+{
+    return (version >> 8) & 0xFF;
+}
+
+} // namespace
+
+int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)
+{
+    state.longFileNames = MinorVersion(GetVersion()) >= kLongNamesMinorVersion ? kFlagOn : kFlagOff;
+    if (!names.empty()) {
+        state.commandNames = std::move(names);
+        RunCommandLineBatch(state, report);
+        return CommandLineExitStatus(state);
+    }
+    report << "odelix: this build has no window; name the files to convert: odelix FILE.mid...\n";
+    return kNoWindowExitStatus;
+}

@@ -1,0 +1,15 @@
+// Where the program starts: command-line mode or the window.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+inline constexpr int kNoWindowExitStatus = 2;
+
+// Runs the program for the given file names (each one whole name) and
+// returns its exit status.  With names it converts them silently, reporting
+// refused and failed files on report; without, it runs the window.
+int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report);

@@ -1,0 +1,173 @@
+#include "midi/convert_midi_file.h"
+
+#include <optional>
+
+#include "midi/byte_streams.h"
+#include "midi/lyric_filter.h"
+#include "midi/staged_file.h"
+#include "platform/unique_handle.h"
+
+namespace {
+
+void Finish(AppState& state, FileResult result, OutcomeReason reason, const std::string& subject = {},
+            DWORD systemError = ERROR_SUCCESS)
+{
+    FileOutcome& outcome = state.lastOutcome;
+    outcome.result = result;
+    outcome.reason = reason;
+    outcome.subject = subject;
+    outcome.systemError = systemError;
+    switch (result) {
+    case FileResult::Converted:
+        ++state.convertedCount;
+        break;
+    case FileResult::Refused:
+        ++state.refusedCount;
+        break;
+    case FileResult::Failed:
+        ++state.failedCount;
+        break;
+    case FileResult::NotProcessed:
+        break;
+    }
+}
+
+void Fail(AppState& state, OutcomeReason reason, const std::string& subject, DWORD systemError = GetLastError())
+{
+    Finish(state, FileResult::Failed, reason, subject, systemError);
+}
+
+bool IsFolder(const std::string& path)
+{
+    DWORD attributes = GetFileAttributes(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::string& path)
+{
+    return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Whether path names the very file that source is open on (through a link,
+// or a "no_Lyric" that leads back to the source's own folder).
+bool IsSameFile(HANDLE source, const std::string& path)
+{
+    UniqueHandle other(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!other.Valid())
+        return false;
+    BY_HANDLE_FILE_INFORMATION a {};
+    BY_HANDLE_FILE_INFORMATION b {};
+    if (!GetFileInformationByHandle(source, &a) || !GetFileInformationByHandle(other.Get(), &b))
+        return false;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
+        && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Checks that the file about to be written at path may replace what stands
+// there; reports the failure when it may not.
+bool MayWrite(AppState& state, HANDLE source, const std::string& path)
+{
+    if (IsFolder(path)) {
+        Fail(state, OutcomeReason::DestinationIsFolder, path, ERROR_SUCCESS);
+        return false;
+    }
+    if (IsSameFile(source, path)) {
+        Fail(state, OutcomeReason::DestinationIsSource, path, ERROR_SUCCESS);
+        return false;
+    }
+    return true;
+}
+
+void FinishDamaged(AppState& state, const FilterResult& result, const std::string& sourcePath)
+{
+    Finish(state, FileResult::Failed, OutcomeReason::Damaged, sourcePath);
+    state.lastOutcome.damage = result.damage;
+    state.lastOutcome.damageOffset = result.damageOffset;
+    state.lastOutcome.track = result.track;
+}
+
+} // namespace
+
+std::string LyricTextPath(const std::string& destinationPath)
+{
+    return destinationPath.substr(0, destinationPath.size() - 3) + "txt";
+}
+
+void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::string& destinationPath)
+{
+    state.lastOutcome = FileOutcome {};
+
+    if (IsFolder(sourcePath)) {
+        Fail(state, OutcomeReason::SourceIsFolder, sourcePath, ERROR_SUCCESS);
+        return;
+    }
+    UniqueHandle source(CreateFile(sourcePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.Valid()) {
+        Fail(state, OutcomeReason::CannotOpenSource, sourcePath);
+        return;
+    }
+
+    const bool exportLyrics = state.extractLyrics != kFlagOff;
+    StagedFile copy(destinationPath);
+    std::optional<StagedFile> text;
+    if (exportLyrics)
+        text.emplace(LyricTextPath(destinationPath));
+
+    if (!MayWrite(state, source.Get(), copy.Destination()) || (text && !MayWrite(state, source.Get(), text->Destination())))
+        return;
+    if (!copy.Create()) {
+        Fail(state, OutcomeReason::CannotCreateFile, destinationPath);
+        return;
+    }
+    if (text && !text->Create()) {
+        Fail(state, OutcomeReason::CannotCreateFile, text->Destination());
+        return;
+    }
+
+    ByteReader in(source.Get());
+    ByteWriter out(copy.Handle());
+    std::optional<ByteWriter> lyrics;
+    if (text)
+        lyrics.emplace(text->Handle());
+
+    const FilterResult result = FilterLyrics(in, out, lyrics ? &*lyrics : nullptr);
+    switch (result.end) {
+    case FilterEnd::FormatRefused:
+        Finish(state, FileResult::Refused, OutcomeReason::FormatTwoOrHigher);
+        return;
+    case FilterEnd::Damaged:
+        FinishDamaged(state, result, sourcePath);
+        return;
+    case FilterEnd::ReadFailed:
+        Fail(state, OutcomeReason::CannotReadSource, sourcePath, in.Error());
+        return;
+    case FilterEnd::Complete:
+        break;
+    }
+    if (!result.markerFound && state.unrestrictedMode == kFlagOff) {
+        Finish(state, FileResult::Refused, OutcomeReason::NotMakerFile);
+        return;
+    }
+
+    if (!out.Flush()) {
+        Fail(state, OutcomeReason::CannotWriteFile, destinationPath, out.Error());
+        return;
+    }
+    if (lyrics && !lyrics->Flush()) {
+        Fail(state, OutcomeReason::CannotWriteFile, text->Destination(), lyrics->Error());
+        return;
+    }
+    // A file that replaces an earlier one goes to the disk before the move,
+    // so that a crash cannot leave neither.
+    if (text && !text->Commit(Exists(text->Destination()))) {
+        Fail(state, OutcomeReason::CannotReplaceFile, text->Destination());
+        return;
+    }
+    if (!copy.Commit(Exists(destinationPath))) {
+        Fail(state, OutcomeReason::CannotReplaceFile, destinationPath);
+        return;
+    }
+    Finish(state, FileResult::Converted, OutcomeReason::None);
+}

@@ -1,0 +1,39 @@
+// An output file written under a temporary name beside its destination and
+// moved over it only once it is complete, so that an existing file is never
+// lost to a refused or failed conversion and no partial file is left behind.
+#pragma once
+
+#include <string>
+
+#include "platform/unique_handle.h"
+
+class StagedFile {
+public:
+    explicit StagedFile(std::string destination) : destination_(std::move(destination)) {}
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    // Anything not committed is deleted.
+    ~StagedFile() { Discard(); }
+
+    // Creates the temporary file; false with GetLastError() on failure.
+    bool Create();
+
+    HANDLE Handle() const { return file_.Get(); }
+    const std::string& Destination() const { return destination_; }
+
+    // Closes the file and moves it over the destination.  With durable set
+    // the data reaches the disk first, so that a replaced file cannot be
+    // lost to a crash.  False with GetLastError() on failure, the temporary
+    // file then deleted.
+    bool Commit(bool durable);
+
+    void Discard();
+
+private:
+    std::string destination_;
+    std::string temporary_;
+    UniqueHandle file_;
+};
+
+// The folder part of path, with its closing separator; empty when path has none.
+std::string FolderOf(const std::string& path);
