@@ -154,16 +154,19 @@ bool Filter::CopyEvent()
     if (!Get(status, Damage::EndsInsideTrack))
         return false;
     if (status < 0x80) {
-        // Running status: the byte is the first data byte of an event with
-        // the track's last status, and is read again as such.
+        // Running status: the byte is the first data byte of a message with
+        // the track's last channel status, and is read again as such.
         if (state_.runningStatus == 0)
             return Stop(Damage::MissingStatus, in_.Offset() - 1);
         in_.Unget();
         status = state_.runningStatus;
     }
-    state_.runningStatus = status;
-    if (status < kSystemExclusive)
+    if (status < kSystemExclusive) {
+        // Only channel messages set the running status; files written by
+        // many sequencers keep using it across meta and system events.
+        state_.runningStatus = status;
         return CopyChannelMessage(delta, status);
+    }
     if (status == kSystemExclusive || status == kEscape)
         return CopyCounted(delta, status);
     if (status == kMeta)

@@ -1,0 +1,92 @@
+// Command-line mode: splitting a command tail, and the batch with its report.
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+#include "app/program_entry.h"
+#include "tests/support/smf.h"
+#include "tests/support/temp_folder.h"
+
+using namespace smf;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(SplitCommandTail, SplitsAtEveryBlankAndNowhereElse)
+{
+    struct Case {
+        const char* tail;
+        Names names;
+    };
+    const Case cases[] = {
+        {"a.mid b.mid c.txt", {"a.mid", "b.mid", "c.txt"}},
+        {"first.mid second.mid third.mid", {"first.mid", "second.mid", "third.mid"}},
+        {"single.mid", {"single.mid"}},
+        {"a.mid ", {"a.mid", ""}},
+        {"a.mid  b.mid", {"a.mid", "", "b.mid"}},
+        {"\"my song.mid\"", {"\"my", "song.mid\""}},
+        {"tab\there.mid", {"tab\there.mid"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommandTail(c.tail), c.names) << c.tail;
+}
+
+class CommandLineBatchTest : public testing::Test {
+protected:
+    int Run(const Names& names)
+    {
+        AppState state;
+        const int status = ProgramEntry(state, names, report_);
+        state_ = state;
+        return status;
+    }
+
+    TempFolder folder_;
+    AppState state_;
+    std::ostringstream report_;
+};
+
+TEST_F(CommandLineBatchTest, ConvertsMidNamesInOrderAndStaysSilent)
+{
+    WriteBytes(folder_ / "a.mid", MakerFile(Lyric(0, "a")));
+    WriteBytes(folder_ / "b.MID", MakerFile(Lyric(0, "b")));
+    WriteBytes(folder_ / "c.txt", MakerFile({}));
+    EXPECT_EQ(Run({folder_ / "a.mid", "", folder_ / "b.MID", folder_ / "c.txt"}), 0);
+    EXPECT_EQ(state_.convertedCount, 2);
+    EXPECT_EQ(report_.str(), "");
+    EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), (Names {"a.mid", "b.mid"}));
+    EXPECT_EQ(state_.longFileNames, kFlagOn);
+    EXPECT_EQ(state_.interactive, kFlagOff);
+    EXPECT_EQ(state_.extractLyrics, kFlagOff);
+}
+
+TEST_F(CommandLineBatchTest, NamesEachRefusedAndFailedFileAndGoesOn)
+{
+    WriteBytes(folder_ / "plain.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(folder_ / "two.mid", Header(2, 0));
+    WriteBytes(folder_ / "cut.mid", Join({Header(0, 1), TrackDeclared(40, Marker())}));
+    WriteBytes(folder_ / "good.mid", MakerFile({}));
+    const int status = Run({folder_ / "plain.mid", folder_ / "two.mid", folder_ / "cut.mid", folder_ / "none.mid",
+                            folder_ / "good.mid"});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(state_.convertedCount, 1);
+    EXPECT_EQ(state_.refusedCount, 2);
+    EXPECT_EQ(state_.failedCount, 2);
+    EXPECT_EQ(report_.str(),
+              "odelix: " + (folder_ / "plain.mid") + ": not a Tunari file\n"
+              "odelix: " + (folder_ / "two.mid") + ": format 2 or higher\n"
+              "odelix: " + (folder_ / "cut.mid") + ": damaged at byte 35 (the file ends inside track 1)\n"
+              "odelix: " + (folder_ / "none.mid") + ": cannot open: No such file or directory\n");
+    EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), Names {"good.mid"});
+}
+
+TEST_F(CommandLineBatchTest, ExitStatusIsOneWhenFilesWereOnlyRefused)
+{
+    WriteBytes(folder_ / "plain.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(folder_ / "good.mid", MakerFile({}));
+    EXPECT_EQ(Run({folder_ / "plain.mid", folder_ / "good.mid"}), 1);
+}
+
+} // namespace

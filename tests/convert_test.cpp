@@ -1,0 +1,300 @@
+// What the conversion writes for a source, case by case.
+#include <cctype>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/conversion.h"
+#include "tests/support/smf.h"
+
+using namespace smf;
+
+namespace {
+
+struct CopyCase {
+    const char* name;
+    Bytes source;
+    Bytes expected;
+};
+
+Bytes InOneTrack(const Bytes& events)
+{
+    return Join({Header(0, 1), Track(events)});
+}
+
+const Bytes kNoteOn = {0x90, 0x3C, 0x40};
+
+// A test name from a case's description.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param)
+{
+    std::string name = param.param.name;
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    }
+    return name;
+}
+
+std::vector<CopyCase> CopyCases()
+{
+    const Bytes longText(200, 'x');
+    return {
+        {"file without lyrics is copied byte for byte",
+         MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))})),
+         MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))}))},
+        {"lyric time goes to the next event", MakerFile(Join({Lyric(10, "Hel"), NoteOn(5, 60, 64)})),
+         MakerFile(NoteOn(15, 60, 64))},
+        {"consecutive lyric times add up",
+         MakerFile(Join({Lyric(10, "a"), Lyric(20, "b"), NoteOn(5, 60, 64)})), MakerFile(NoteOn(35, 60, 64))},
+        {"lyric before end of track gives its time to end of track",
+         InOneTrack(Join({Marker(), Lyric(7, "x"), EndOfTrack()})), InOneTrack(Join({Marker(), EndOfTrack(7)}))},
+        {"merged delta grows to two bytes and the length counts it",
+         MakerFile(Join({Lyric(100, "la"), NoteOn(40, 60, 64)})),
+         MakerFile(Join({Bytes {0x81, 0x0C}, kNoteOn}))},
+        {"running status gets its status byte back",
+         MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x00, 0x3C, 0x00, 0x10, 0x3E, 0x7F}})),
+         MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x00, 0x90, 0x3C, 0x00, 0x10, 0x90, 0x3E, 0x7F}}))},
+        {"running status carries across meta and system exclusive events",
+         MakerFile(Join({Bytes {0x00}, kNoteOn, Meta(0, 0x01, Text("t")), Bytes {0x00, 0xF0, 0x01, 0xF7},
+                         Bytes {0x00, 0x3C, 0x00}})),
+         MakerFile(Join({Bytes {0x00}, kNoteOn, Meta(0, 0x01, Text("t")), Bytes {0x00, 0xF0, 0x01, 0xF7},
+                         Bytes {0x00, 0x90, 0x3C, 0x00}}))},
+        {"running status under a one-byte message",
+         MakerFile(Bytes {0x00, 0xC1, 0x05, 0x00, 0x06, 0x00, 0xD1, 0x40, 0x00, 0x41}),
+         MakerFile(Bytes {0x00, 0xC1, 0x05, 0x00, 0xC1, 0x06, 0x00, 0xD1, 0x40, 0x00, 0xD1, 0x41})},
+        {"delta times are written in their shortest form",
+         MakerFile(Join({Bytes {0x80, 0x00}, kNoteOn, Bytes {0x81, 0x00}, kNoteOn, Bytes {0x80, 0xFF, 0x7F}, kNoteOn})),
+         MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x81, 0x00}, kNoteOn, Bytes {0xFF, 0x7F}, kNoteOn}))},
+        {"a track declared one byte short still reads its last event whole",
+         Join({Header(0, 1), TrackDeclared(static_cast<std::uint32_t>(Join({Marker(), EndOfTrack()}).size() - 1),
+                                           Join({Marker(), EndOfTrack()}))}),
+         InOneTrack(Join({Marker(), EndOfTrack()}))},
+        {"chunk signatures and header length are not examined",
+         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11},
+               Marker(), EndOfTrack()}),
+         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11},
+               Marker(), EndOfTrack()})},
+        {"bytes after the last declared track are left out",
+         Join({MakerFile(NoteOn(0, 60, 64)), Text("trailing junk")}), MakerFile(NoteOn(0, 60, 64))},
+        {"format 1 tracks are walked in order, lyrics removed in each",
+         Join({Header(1, 2), Track(Join({Marker(), Lyric(3, "one"), EndOfTrack(4)})),
+               Track(Join({Lyric(1, "two"), NoteOn(2, 62, 1), Lyric(0, "three"), EndOfTrack()}))}),
+         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack(7)})), Track(Join({NoteOn(3, 62, 1), EndOfTrack()}))})},
+        {"a long meta event passes intact with its two-byte length",
+         MakerFile(Meta(0, 0x01, longText)), MakerFile(Meta(0, 0x01, longText))},
+        {"a meta length stored longer than needed is shortened",
+         MakerFile(Bytes {0x00, 0xFF, 0x01, 0x80, 0x03, 'a', 'b', 'c'}), MakerFile(Meta(0, 0x01, Text("abc")))},
+        {"system exclusive passes unchanged",
+         MakerFile(Bytes {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),
+         MakerFile(Bytes {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
+        {"a divided system exclusive and its escape continuation pass unchanged",
+         MakerFile(Join({Bytes {0x00, 0xF0, 0x03, 0x43, 0x12, 0x00}, Lyric(5, "la"),
+                         Bytes {0x10, 0xF7, 0x02, 0x43, 0xF7}})),
+         MakerFile(Bytes {0x00, 0xF0, 0x03, 0x43, 0x12, 0x00, 0x15, 0xF7, 0x02, 0x43, 0xF7})},
+        {"a long system exclusive whose length holds 0xF7 passes unchanged",
+         MakerFile(Join({Bytes {0x00, 0xF0, 0xF7, 0x00}, Bytes(0x3B80 - 1, 0x11), Bytes {0xF7}})),
+         MakerFile(Join({Bytes {0x00, 0xF0, 0xF7, 0x00}, Bytes(0x3B80 - 1, 0x11), Bytes {0xF7}}))},
+        {"other system statuses are dropped with their own time",
+         MakerFile(Join({Lyric(3, "a"), Bytes {0x0A, 0xF4}, NoteOn(5, 60, 64)})), MakerFile(NoteOn(8, 60, 64))},
+        {"a lyric's time stays in its own track",
+         Join({Header(1, 2), Track(Join({Marker(), Lyric(50, "end")})), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))}),
+         Join({Header(1, 2), Track(Marker()), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))})},
+        {"the marker in a lyric event is found, the lyric still removed",
+         InOneTrack(Join({Lyric(0, "(C)Tunari"), NoteOn(4, 60, 64), EndOfTrack()})),
+         InOneTrack(Join({NoteOn(4, 60, 64), EndOfTrack()}))},
+        {"a track longer than the stream buffers gets its length rewritten",
+         MakerFile(Join({Lyric(0, "la"), Meta(0, 0x01, Bytes(150000, 'y')), Lyric(0, "la")})),
+         MakerFile(Meta(0, 0x01, Bytes(150000, 'y')))},
+        {"the marker is found after a false start", MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998"))),
+         MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998")))},
+    };
+}
+
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CopyTest : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyTest, WritesTheExpectedCopy)
+{
+    const ConversionRun run = RunConversion(GetParam().source);
+    ASSERT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
+    ASSERT_TRUE(run.copy);
+    EXPECT_EQ(*run.copy, GetParam().expected);
+    EXPECT_EQ(run.outputEntries, std::vector<std::string> {"song.mid"});
+    EXPECT_EQ(run.state.convertedCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()),
+                         CaseName<CopyCase>);
+
+struct OutcomeCase {
+    const char* name;
+    Bytes source;
+    FileResult result;
+    OutcomeReason reason;
+    Damage damage = Damage::None;
+    std::uint64_t damageOffset = 0;
+    unsigned track = 0;
+};
+
+std::vector<OutcomeCase> OutcomeCases()
+{
+    const Bytes eot = EndOfTrack();
+    const Bytes shortTrack = Join({Header(0, 1), TrackDeclared(20, Join({Marker(), Bytes {0x00, 0x90}}))});
+    const Bytes openSysex = Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xF0, 0x10, 0x01, 0x02}}))});
+    const Bytes cutMeta = Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
+    return {
+        {"format 2 is refused", Join({Header(2, 1), Track(Join({Marker(), eot}))}), FileResult::Refused,
+         OutcomeReason::FormatTwoOrHigher},
+        {"format 0x0102 is refused by its low byte", Join({Header(0x0102, 1), Track(Join({Marker(), eot}))}),
+         FileResult::Refused, OutcomeReason::FormatTwoOrHigher},
+        {"format 2 is refused before the rest is read", Join({Header(2, 1), Bytes {1, 2}}), FileResult::Refused,
+         OutcomeReason::FormatTwoOrHigher},
+        {"a file without the marker is refused", InOneTrack(Join({Meta(0, 0x02, Text("(C)Someone")), eot})),
+         FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"the marker in another case is not found", InOneTrack(Join({Meta(0, 0x02, Text("(c)Tunari")), eot})),
+         FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"a marker split across two events is not found",
+         InOneTrack(Join({Meta(0, 0x01, Text("(C)T")), Meta(0, 0x01, Text("unari")), eot})), FileResult::Refused,
+         OutcomeReason::NotMakerFile},
+        {"the marker outside meta data is not found", InOneTrack(Join({Bytes {0x00, 0xF0, 0x0A}, Text("(C)Tunari"),
+                                                                       Bytes {0xF7}, eot})),
+         FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"zero tracks are refused without the marker", Header(0, 0), FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"a file cut inside its header is damaged", Bytes {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, FileResult::Failed,
+         OutcomeReason::Damaged, Damage::EndsInHeader, 10, 0},
+        {"a file cut inside a track header is damaged", Join({Header(0, 1), Text("MTr")}), FileResult::Failed,
+         OutcomeReason::Damaged, Damage::EndsInTrackHeader, 17, 1},
+        {"a short track is damaged", shortTrack, FileResult::Failed, OutcomeReason::Damaged, Damage::EndsInsideTrack,
+         shortTrack.size(), 1},
+        {"a missing second track is damaged", Join({Header(1, 2), Track(Join({Marker(), eot}))}), FileResult::Failed,
+         OutcomeReason::Damaged, Damage::EndsInTrackHeader, 14 + 8 + 13 + 4, 2},
+        {"a system exclusive running past the end is damaged", openSysex, FileResult::Failed, OutcomeReason::Damaged,
+         Damage::EndsInsideTrack, openSysex.size(), 1},
+        {"a meta event cut off is damaged", cutMeta, FileResult::Failed, OutcomeReason::Damaged,
+         Damage::EndsInsideTrack, cutMeta.size(), 1},
+        {"a delta time of five bytes is damaged",
+         InOneTrack(Join({Marker(), Bytes {0x81, 0x80, 0x80, 0x80, 0x00, 0x90, 0x3C, 0x40}, eot})), FileResult::Failed,
+         OutcomeReason::Damaged, Damage::DeltaTooLong, 14 + 8 + 13 + 4, 1},
+        {"a meta length of five bytes is damaged",
+         InOneTrack(Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x81, 0x80, 0x80, 0x80, 0x00}, eot})), FileResult::Failed,
+         OutcomeReason::Damaged, Damage::LengthTooLong, 14 + 8 + 13 + 7, 1},
+        {"a merged delta past the largest delta time is damaged",
+         InOneTrack(Join({Marker(), Lyric(0x0FFFFFFF, "a"), NoteOn(1, 60, 64), eot})), FileResult::Failed,
+         OutcomeReason::Damaged, Damage::DeltaTooLarge, 14 + 8 + 13 + 8, 1},
+        {"an event before any status is damaged", InOneTrack(Join({Marker(), Bytes {0x00, 0x3C, 0x40}, eot})),
+         FileResult::Failed, OutcomeReason::Damaged, Damage::MissingStatus, 14 + 8 + 13 + 1, 1},
+        {"running status does not reach into the next track",
+         Join({Header(1, 2), Track(Join({Marker(), NoteOn(0, 60, 64), eot})), Track(Join({Bytes {0x00, 0x3C, 0x00}, eot}))}),
+         FileResult::Failed, OutcomeReason::Damaged, Damage::MissingStatus, 14 + 8 + 21 + 8 + 1, 2},
+    };
+}
+
+void PrintTo(const OutcomeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutcomeTest : public testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(OutcomeTest, KeepsNoCopy)
+{
+    const OutcomeCase& c = GetParam();
+    const ConversionRun run = RunConversion(c.source);
+    EXPECT_EQ(run.outcome.result, c.result);
+    EXPECT_EQ(run.outcome.reason, c.reason);
+    EXPECT_EQ(run.outcome.damage, c.damage);
+    if (c.damage != Damage::None) {
+        EXPECT_EQ(run.outcome.damageOffset, c.damageOffset);
+        EXPECT_EQ(run.outcome.track, c.track);
+    }
+    EXPECT_FALSE(run.copy);
+    EXPECT_TRUE(run.outputEntries.empty()) << run.outputEntries.front();
+    EXPECT_EQ(run.state.convertedCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, OutcomeTest, testing::ValuesIn(OutcomeCases()),
+                         CaseName<OutcomeCase>);
+
+TEST(UnrestrictedMode, KeepsFilesWithoutTheMarker)
+{
+    const Bytes source = InOneTrack(Join({Lyric(2, "la"), NoteOn(1, 60, 64), EndOfTrack()}));
+    const ConversionRun run = RunConversion(source, {.unrestricted = true});
+    EXPECT_EQ(run.outcome.result, FileResult::Converted);
+    ASSERT_TRUE(run.copy);
+    EXPECT_EQ(*run.copy, InOneTrack(Join({NoteOn(3, 60, 64), EndOfTrack()})));
+
+    const ConversionRun empty = RunConversion(Header(0, 0), {.unrestricted = true});
+    ASSERT_TRUE(empty.copy);
+    EXPECT_EQ(*empty.copy, Header(0, 0));
+}
+
+TEST(UnrestrictedMode, StillRefusesFormatTwo)
+{
+    const ConversionRun run = RunConversion(Join({Header(2, 0)}), {.unrestricted = true});
+    EXPECT_EQ(run.outcome.reason, OutcomeReason::FormatTwoOrHigher);
+    EXPECT_FALSE(run.copy);
+}
+
+TEST(ExistingDestination, StaysAsItWasWhenTheFileIsRefusedOrDamaged)
+{
+    const Bytes earlier = Text("an earlier copy");
+    const Bytes earlierText = Text("earlier lyrics");
+    const Bytes sources[] = {
+        Join({Header(2, 1), Track(Join({Marker(), EndOfTrack()}))}),
+        InOneTrack(EndOfTrack()),
+        Join({Header(0, 1), TrackDeclared(99, Marker())}),
+    };
+    for (const Bytes& source : sources) {
+        const ConversionRun run = RunConversion(
+            source, {.unrestricted = false, .exportLyrics = true, .existingCopy = earlier, .existingText = earlierText});
+        EXPECT_NE(run.outcome.result, FileResult::Converted);
+        EXPECT_EQ(run.copy, earlier);
+        EXPECT_EQ(run.text, earlierText);
+        EXPECT_EQ(run.outputEntries, (std::vector<std::string> {"song.mid", "song.txt"}));
+    }
+}
+
+TEST(ExistingDestination, IsReplacedByAConvertedCopy)
+{
+    const Bytes source = MakerFile(NoteOn(0, 60, 64));
+    const ConversionRun run = RunConversion(source, {.existingCopy = Bytes(100000, 0xAA)});
+    EXPECT_EQ(run.copy, source);
+    EXPECT_EQ(run.outputEntries, std::vector<std::string> {"song.mid"});
+}
+
+TEST(LyricExport, WritesTheRemovedLyricsInOrder)
+{
+    const Bytes source = Join({Header(1, 2), Track(Join({Marker(), Lyric(0, "Hel"), Lyric(1, ""), EndOfTrack()})),
+                               Track(Join({Lyric(0, "lo"), Meta(0, 0x05, Bytes {0x00, '\r', 0xE4}), EndOfTrack()}))});
+    const ConversionRun run = RunConversion(source, {.unrestricted = true, .exportLyrics = true});
+    EXPECT_EQ(run.outcome.result, FileResult::Converted);
+    EXPECT_EQ(run.text, (Bytes {'H', 'e', 'l', 'l', 'o', 0x00, '\r', 0xE4}));
+    EXPECT_EQ(run.outputEntries, (std::vector<std::string> {"song.mid", "song.txt"}));
+}
+
+TEST(LyricExport, LeavesAnEmptyTextFileWhenThereAreNoLyrics)
+{
+    const ConversionRun run = RunConversion(MakerFile(NoteOn(0, 60, 64)), {.unrestricted = true, .exportLyrics = true});
+    EXPECT_EQ(run.text, Bytes {});
+}
+
+TEST(LyricExport, LeavesNoTextFileForARefusedFile)
+{
+    const ConversionRun run =
+        RunConversion(Join({Header(2, 1), Track(Lyric(0, "la"))}), {.unrestricted = true, .exportLyrics = true});
+    EXPECT_FALSE(run.text);
+    EXPECT_TRUE(run.outputEntries.empty());
+}
+
+TEST(LyricExport, WritesNoTextFileWhenOff)
+{
+    const ConversionRun run = RunConversion(MakerFile(Lyric(0, "la")), {.unrestricted = true});
+    EXPECT_FALSE(run.text);
+    EXPECT_EQ(run.outputEntries, std::vector<std::string> {"song.mid"});
+}
+
+} // namespace

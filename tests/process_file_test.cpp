@@ -1,0 +1,193 @@
+// The per-file procedure: which names pass, where the copy goes, and what
+// becomes of the "no_Lyric" folder.
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "app/process_file.h"
+#include "tests/support/smf.h"
+#include "tests/support/temp_folder.h"
+
+using namespace smf;
+
+namespace {
+
+TEST(HasMidExtension, AcceptsOnlyDotMidInAnyCase)
+{
+    struct Case {
+        const char* path;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"song.mid", true}, {"SONG.MID", true}, {"a/b/Song.MiD", true}, {".mid", true},
+        {"song.midi", false}, {"song.mi", false}, {"mid", false}, {"", false}, {"\"song.mid\"", false},
+        {"song.mid ", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HasMidExtension(c.path), c.passes) << c.path;
+}
+
+TEST(OutputNamesFor, PutsTheCopyInNoLyricBesideTheSource)
+{
+    struct Case {
+        const char* path;
+        const char* outputDir;
+        const char* outputPath;
+    };
+    const Case cases[] = {
+        {"/music/Song.MID", "/music/no_Lyric", "/music/no_Lyric/Song.mid"},
+        {"x.mid", "no_Lyric", "no_Lyric/x.mid"},
+        {".mid", "no_Lyric", "no_Lyric/.mid"},
+        {"/x.mid", "/no_Lyric", "/no_Lyric/x.mid"},
+        {"a/no_Lyric/x.mid", "a/no_Lyric/no_Lyric", "a/no_Lyric/no_Lyric/x.mid"},
+        {"my songs/Mein langer Titel.mid", "my songs/no_Lyric", "my songs/no_Lyric/Mein langer Titel.mid"},
+    };
+    for (const Case& c : cases) {
+        const OutputNames names = OutputNamesFor(c.path);
+        EXPECT_EQ(names.outputDir, c.outputDir) << c.path;
+        EXPECT_EQ(names.outputPath, c.outputPath) << c.path;
+    }
+}
+
+TEST(LongFileName, IsThePathItselfOrEmptyWhenItDoesNotExist)
+{
+    TempFolder folder;
+    const std::string path = folder / "Mein langer Titel.mid";
+    WriteBytes(path, {});
+    EXPECT_EQ(LongFileName(path), path);
+    EXPECT_EQ(LongFileName(folder / "missing.mid"), "");
+}
+
+class ProcessFileTest : public testing::Test {
+protected:
+    std::string Source(const Bytes& bytes, const std::string& name = "song.mid")
+    {
+        const std::string path = folder_ / name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+    std::string OutputDir() const { return folder_ / "no_Lyric"; }
+
+    TempFolder folder_;
+    AppState state_;
+};
+
+TEST_F(ProcessFileTest, ConvertsIntoANewNoLyricFolder)
+{
+    const Bytes source = MakerFile(Join({Lyric(0, "la"), NoteOn(1, 60, 64)}));
+    ProcessFile(state_, Source(source, "Song.MID"));
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Converted);
+    EXPECT_EQ(ReadBytes(OutputDir() + "/Song.mid"), MakerFile(NoteOn(1, 60, 64)));
+}
+
+TEST_F(ProcessFileTest, PassesOverOtherNamesWithoutTrace)
+{
+    ProcessFile(state_, Source(MakerFile({}), "song.txt"));
+    ProcessFile(state_, folder_ / "missing.midi");
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::NotProcessed);
+    EXPECT_EQ(state_.convertedCount + state_.refusedCount + state_.failedCount, 0);
+    EXPECT_FALSE(FileExists(OutputDir()));
+}
+
+TEST_F(ProcessFileTest, RefusedFileLeavesNoTrace)
+{
+    ProcessFile(state_, Source(Join({Header(0, 1), Track(EndOfTrack())})));
+    EXPECT_EQ(state_.refusedCount, 1);
+    EXPECT_FALSE(FileExists(OutputDir()));
+    EXPECT_EQ(FolderEntries(folder_.Path().string()), std::vector<std::string> {"song.mid"});
+}
+
+TEST_F(ProcessFileTest, AnExistingEmptyFolderGoesOnlyWhenTheFileIsRefused)
+{
+    std::filesystem::create_directory(OutputDir());
+    ProcessFile(state_, Source(Header(0, 0)));
+    EXPECT_FALSE(FileExists(OutputDir()));
+
+    std::filesystem::create_directory(OutputDir());
+    ProcessFile(state_, Source(MakerFile({})));
+    EXPECT_EQ(FolderEntries(OutputDir()), std::vector<std::string> {"song.mid"});
+}
+
+TEST_F(ProcessFileTest, AFolderHoldingFilesIsNeverRemoved)
+{
+    std::filesystem::create_directory(OutputDir());
+    WriteBytes(OutputDir() + "/other.mid", {1});
+    ProcessFile(state_, Source(Header(2, 0)));
+    EXPECT_EQ(FolderEntries(OutputDir()), std::vector<std::string> {"other.mid"});
+}
+
+TEST_F(ProcessFileTest, SourceInsideNoLyricGetsItsCopyOneLevelDeeper)
+{
+    std::filesystem::create_directory(OutputDir());
+    const std::string path = OutputDir() + "/x.mid";
+    WriteBytes(path, MakerFile({}));
+    ProcessFile(state_, path);
+    EXPECT_TRUE(FileExists(OutputDir() + "/no_Lyric/x.mid"));
+}
+
+TEST_F(ProcessFileTest, RelativeNamesWorkInTheCurrentFolder)
+{
+    const std::string before = std::filesystem::current_path().string();
+    Source(MakerFile({}), "x.mid");
+    std::filesystem::current_path(folder_.Path());
+    ProcessFile(state_, "x.mid");
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(FileExists(OutputDir() + "/x.mid"));
+}
+
+TEST_F(ProcessFileTest, AFileNamedNoLyricInTheWayFailsTheFile)
+{
+    WriteBytes(OutputDir(), Text("not a folder"));
+    ProcessFile(state_, Source(MakerFile({})));
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Failed);
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::OutputFolderIsFile);
+    EXPECT_EQ(state_.failedCount, 1);
+    EXPECT_EQ(ReadBytes(OutputDir()), Text("not a folder"));
+}
+
+TEST_F(ProcessFileTest, AMissingSourceOrAFolderFailsAndLeavesNoFolder)
+{
+    ProcessFile(state_, folder_ / "missing.mid");
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::CannotOpenSource);
+    EXPECT_EQ(state_.lastOutcome.systemError, ERROR_FILE_NOT_FOUND);
+
+    std::filesystem::create_directory(folder_ / "folder.mid");
+    ProcessFile(state_, folder_ / "folder.mid");
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::SourceIsFolder);
+    EXPECT_EQ(state_.failedCount, 2);
+    EXPECT_FALSE(FileExists(OutputDir()));
+}
+
+TEST_F(ProcessFileTest, ANoLyricLeadingBackToItsOwnFolderNeverReplacesTheSource)
+{
+    const Bytes source = MakerFile(Lyric(0, "la"));
+    const std::string path = Source(source);
+    std::filesystem::create_directory_symlink(".", OutputDir());
+    ProcessFile(state_, path);
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::DestinationIsSource);
+    EXPECT_EQ(ReadBytes(path), source);
+    EXPECT_EQ(FolderEntries(folder_.Path().string()), (std::vector<std::string> {"no_Lyric", "song.mid"}));
+}
+
+TEST_F(ProcessFileTest, AHardLinkAtTheDestinationNeverReplacesTheSource)
+{
+    const Bytes source = MakerFile(Lyric(0, "la"));
+    const std::string path = Source(source);
+    std::filesystem::create_directory(OutputDir());
+    std::filesystem::create_hard_link(path, OutputDir() + "/song.mid");
+    ProcessFile(state_, path);
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::DestinationIsSource);
+    EXPECT_EQ(ReadBytes(path), source);
+}
+
+TEST_F(ProcessFileTest, AFolderAtTheDestinationFailsTheFile)
+{
+    std::filesystem::create_directories(OutputDir() + "/song.mid");
+    ProcessFile(state_, Source(MakerFile({})));
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::DestinationIsFolder);
+    EXPECT_TRUE(std::filesystem::is_directory(OutputDir() + "/song.mid"));
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+// Runs one conversion on bytes in a fresh folder and collects what it left.
+#pragma once
+
+#include <optional>
+
+#include "app/app_state.h"
+#include "tests/support/temp_folder.h"
+
+struct ConversionRun {
+    FileOutcome outcome;
+    AppState state;
+    std::optional<Bytes> copy;  // the file at the destination, if any
+    std::optional<Bytes> text;  // the lyric text file, if any
+    std::vector<std::string> outputEntries; // what the output folder holds
+};
+
+struct ConversionOptions {
+    bool unrestricted = false;
+    bool exportLyrics = false;
+    std::optional<Bytes> existingCopy; // a destination that stands there before
+    std::optional<Bytes> existingText;
+};
+
+// Converts source (written to "song.mid") into "no_Lyric/song.mid".  Fails
+// the test if the source changes.
+ConversionRun RunConversion(const Bytes& source, const ConversionOptions& options = {});
