@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Odelix needs to build, run and test.
+# Usage: scripts/install-deps.sh [build|test]   (default: test, which is all)
+set -euo pipefail
+
+build_packages=(cmake g++ make)
+test_packages=(
+  libgtest-dev libgmock-dev    # unit tests
+  libbenchmark-dev             # bench/
+  clang libclang-rt-14-dev     # the fuzz target (libFuzzer) and sanitizers
+  python3 python3-mido         # the independent MIDI reader and writer
+  openttd-openmsx              # real MIDI files written by other programs
+  util-linux                   # setpriv, to run a test as an ordinary user
+)
+
+packages=("${build_packages[@]}")
+if [[ "${1:-test}" == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then
+  sudo=(sudo)
+fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q >&2
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds Odelix if needed and runs it with the given arguments:
+#   scripts/run.sh song.mid other.mid
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$repo/build/default"
+
+"$repo/scripts/install-deps.sh" build
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
+cmake --build "$build" --target odelix -j "$(nproc)" >/dev/null
+exec "$build/odelix" "$@"
