@@ -157,8 +157,8 @@ def check_refusals(odelix, sample, work):
              "refused: lower-case marker": {"marker": "(c)Tunari"},
              "refused: format 2": {"midi_type": 2}}
     results = []
-    for name, options in cases.items():
-        folder = work / name.split(": ")[1].replace(" ", "_")
+    for number, (name, options) in enumerate(cases.items()):
+        folder = work / f"refused{number}"
         folder.mkdir()
         make_source(sample, folder / sample.name, **options)
         result = run_odelix(odelix, [folder / sample.name])
