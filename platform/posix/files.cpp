@@ -68,7 +68,9 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
         return INVALID_HANDLE_VALUE;
     }
 
-    int descriptor = open(lpFileName, flags, 0666);
+    // Opened without blocking so that a FIFO or device under a file's name
+    // cannot hang the program; files then read and write as usual.
+    int descriptor = open(lpFileName, flags | O_NONBLOCK, 0666);
     if (descriptor < 0) {
         if (errno == EEXIST && dwCreationDisposition == CREATE_NEW)
             SetLastError(ERROR_FILE_EXISTS);
@@ -83,6 +85,7 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
