@@ -9,6 +9,9 @@ jobs="$(nproc)"
 
 step() { printf '\n==== %s\n' "$*"; }
 
+passed=0
+failed=0
+
 step "Installing dependencies"
 "$repo/scripts/install-deps.sh" test
 
@@ -20,7 +23,22 @@ run_suite() {
   cmake -S "$repo" -B "$build" "$@" >/dev/null
   cmake --build "$build" -j "$jobs"
   step "Testing ($name)"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+  local log="$build/ctest.log"
+  local status=0
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" 2>&1 | tee "$log" || status=$?
+  local counts
+  counts="$(sed -n 's/.* \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log" | tail -n 1)"
+  if [[ -z "$counts" ]]; then
+    echo "ctest ran no test" >&2
+    exit 1
+  fi
+  read -r suite_failed suite_total <<<"$counts"
+  passed=$((passed + suite_total - suite_failed))
+  failed=$((failed + suite_failed))
+  if ((status != 0)); then
+    echo "$passed passed, $failed failed"
+    exit "$status"
+  fi
 }
 
 run_suite default -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -28,4 +46,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=address,undefined -DODELIX_BENCH=OFF
 
 step "Fuzzing the conversion"
-"$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"
+if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
+step "Summary (both builds' tests and the fuzz run)"
+echo "$passed passed, $failed failed"
+((failed == 0))
