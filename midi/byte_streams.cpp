@@ -5,45 +5,59 @@
 
 ByteReader::ByteReader(HANDLE file)
     : file_(file)
-    , buffer_(std::make_unique<std::uint8_t[]>(kStreamBufferSize))
+    , buffer_(std::make_unique<std::uint8_t[]>(kStreamBufferSize + kWindowSize))
     , next_(buffer_.get())
     , end_(buffer_.get())
 {
 }
 
-bool ByteReader::Refill()
+// Reads into the buffer after its first kept bytes, which stay; false at the
+// end of the file or on a read error.
+bool ByteReader::ReadMore(std::size_t kept)
 {
-    if (Failed())
-        return false;
-    bufferOffset_ += static_cast<std::uint64_t>(end_ - buffer_.get());
-    next_ = end_ = buffer_.get();
+    std::uint8_t* const base = buffer_.get();
     DWORD count = 0;
-    if (!ReadFile(file_, buffer_.get(), static_cast<DWORD>(kStreamBufferSize), &count, nullptr)) {
+    if (atEnd_ || Failed()) {
+        count = 0;
+    } else if (!ReadFile(file_, base + kept, static_cast<DWORD>(kStreamBufferSize - kept), &count, nullptr)) {
         error_ = GetLastError();
         if (error_ == ERROR_SUCCESS)
             error_ = ERROR_INVALID_HANDLE;
-        return false;
+        count = 0;
     }
-    end_ = buffer_.get() + count;
+    if (count == 0)
+        atEnd_ = true;
+    end_ = base + kept + count;
+    std::memset(base + kept + count, 0, kWindowSize);
     return count > 0;
 }
 
-std::span<const std::uint8_t> ByteReader::Take(std::uint64_t maxCount)
+bool ByteReader::Refill()
 {
-    if (next_ == end_ && !Refill())
-        return {};
-    auto available = static_cast<std::uint64_t>(end_ - next_);
-    auto count = static_cast<std::size_t>(std::min(available, maxCount));
-    std::span<const std::uint8_t> bytes(next_, count);
-    next_ += count;
-    return bytes;
+    bufferOffset_ += static_cast<std::uint64_t>(end_ - buffer_.get());
+    next_ = buffer_.get();
+    return ReadMore(0);
+}
+
+void ByteReader::Fill()
+{
+    // The few bytes left move to the front and the rest of the buffer fills.
+    std::uint8_t* const base = buffer_.get();
+    const auto kept = static_cast<std::size_t>(end_ - next_);
+    bufferOffset_ += static_cast<std::uint64_t>(next_ - base);
+    std::memmove(base, next_, kept);
+    next_ = base;
+    end_ = base + kept;
+    while (static_cast<std::size_t>(end_ - base) < kWindowSize && ReadMore(static_cast<std::size_t>(end_ - base))) {
+    }
+    std::memset(base + (end_ - base), 0, kWindowSize);
 }
 
 ByteWriter::ByteWriter(HANDLE file)
     : file_(file)
-    , buffer_(std::make_unique<std::uint8_t[]>(kStreamBufferSize))
+    , buffer_(std::make_unique<std::uint8_t[]>(kWriteBufferSize))
     , next_(buffer_.get())
-    , end_(buffer_.get() + kStreamBufferSize)
+    , end_(buffer_.get() + kWriteBufferSize)
 {
 }
 

@@ -8,7 +8,12 @@
 
 #include "platform/win_api.h"
 
-inline constexpr std::size_t kStreamBufferSize = 64 * 1024;
+inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
+inline constexpr std::size_t kWriteBufferSize = 4 * kStreamBufferSize;
+// How many bytes a window holds at least, and how many readable zero bytes
+// follow the end of the data, so that an event's head can be decoded with
+// plain pointers before its bounds are checked.
+inline constexpr std::size_t kWindowSize = 16;
 
 // Reads a file strictly forward.
 class ByteReader {
@@ -24,12 +29,30 @@ public:
         return true;
     }
 
-    // Steps back over the byte the last Get() returned.
-    void Unget() { --next_; }
+    // The next bytes in memory: at least kWindowSize of them up to End(),
+    // fewer only at the end of the file, and kWindowSize zero bytes readable
+    // past End().  Advance() consumes them.
+    const std::uint8_t* Window()
+    {
+        if (static_cast<std::size_t>(end_ - next_) < kWindowSize)
+            Fill();
+        return next_;
+    }
+    const std::uint8_t* End() const { return end_; }
+    void Advance(const std::uint8_t* to) { next_ = to; }
 
     // Up to maxCount bytes that lie together in the buffer, consumed; empty at
     // the end of the file or on a read error.
-    std::span<const std::uint8_t> Take(std::uint64_t maxCount);
+    std::span<const std::uint8_t> Take(std::uint64_t maxCount)
+    {
+        if (next_ == end_ && !Refill())
+            return {};
+        const auto available = static_cast<std::uint64_t>(end_ - next_);
+        const auto count = static_cast<std::size_t>(available < maxCount ? available : maxCount);
+        std::span<const std::uint8_t> bytes(next_, count);
+        next_ += count;
+        return bytes;
+    }
 
     // Offset of the next byte in the file.
     std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
@@ -39,11 +62,14 @@ public:
 
 private:
     bool Refill();
+    void Fill();
+    bool ReadMore(std::size_t kept);
 
     HANDLE file_;
     std::unique_ptr<std::uint8_t[]> buffer_;
     const std::uint8_t* next_;
     const std::uint8_t* end_;
+    bool atEnd_ = false;
     std::uint64_t bufferOffset_ = 0;
     DWORD error_ = ERROR_SUCCESS;
 };
@@ -63,6 +89,16 @@ public:
     }
 
     void Write(std::span<const std::uint8_t> bytes);
+
+    // Free buffer space for at least count bytes (at most the buffer's size),
+    // to be filled in place and kept with Commit(end of what was filled).
+    std::uint8_t* Room(std::size_t count)
+    {
+        if (static_cast<std::size_t>(end_ - next_) < count)
+            Drain();
+        return next_;
+    }
+    void Commit(std::uint8_t* end) { next_ = end; }
 
     // Rewrites the four bytes at offset (already written) with value, most
     // significant byte first.

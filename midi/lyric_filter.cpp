@@ -1,5 +1,8 @@
 #include "midi/lyric_filter.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "midi/provenance.h"
 #include "midi/var_len.h"
 
@@ -15,11 +18,54 @@ constexpr std::uint8_t kMeta = 0xFF;
 constexpr std::uint8_t kLyricType = 0x05;
 constexpr std::uint64_t kMaxTrackLength = 0xFFFFFFFF;
 
-// Data bytes after the status of a channel message, by its high nibble.
-int ChannelDataCount(std::uint8_t status)
+// The head of an event as written: delta, status, meta type and length.
+constexpr std::size_t kEventHeadRoom = 2 * kVarLenRoom + 2;
+// No event is written longer than three times what it takes in the source:
+// the worst is a message under running status whose delta time grows by a
+// removed lyric's time, two bytes in and up to six out.  So a writer with
+// room for three windows takes a window's events without checking for room.
+constexpr std::size_t kMaxGrowth = 3;
+static_assert(kMaxGrowth * (kStreamBufferSize + kWindowSize) + kEventHeadRoom <= kWriteBufferSize);
+// An event's head as read (delta, status, type and length, with the byte
+// that shows a quantity too long) always lies within one reader window.
+static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
+
+// Program change and channel pressure carry one data byte, the other
+// channel messages two.
+bool IsOneDataByte(std::uint8_t status)
 {
-    return (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 1 : 2;
+    return (status & 0xE0) == 0xC0;
 }
+
+// The working record of one track's walk.
+struct ConversionState {
+    std::uint8_t runningStatus = 0;
+    std::uint32_t pendingDelta = 0;
+    std::uint64_t trackLength = 0;
+    std::uint64_t lengthFieldPos = 0;
+    std::uint64_t trackEndPos = 0;
+};
+
+// Where the walk stands in the reader's window and the writer's buffer.
+// Events are read and written through these plain pointers, kept in
+// registers, and handed back to the streams only between runs of events.
+struct Cursor {
+    const std::uint8_t* in;
+    const std::uint8_t* inStart; // the window as loaded, at file offset inOffset
+    const std::uint8_t* inEnd;
+    std::uint64_t inOffset;
+    std::uint8_t* out; // with room for what the window's events can write
+};
+
+// The data that follows the head of a meta or system exclusive event.
+struct EventData {
+    std::uint32_t length = 0;
+    bool written = false;
+    bool lyric = false;
+    bool searched = false;
+};
+
+enum class Step : std::uint8_t { Event, Data, Stop };
 
 class Filter {
 public:
@@ -30,11 +76,30 @@ public:
 private:
     bool CopyHeader(unsigned& trackCount);
     bool CopyTrack();
-    bool CopyEvent();
-    bool CopyChannelMessage(std::uint32_t delta, std::uint8_t status);
-    bool CopyCounted(std::uint32_t delta, std::uint8_t status);
-    bool CopyMeta(std::uint32_t delta);
-    bool PassData(std::uint32_t length, bool written, bool lyric, bool searched);
+    bool CopyEvents(ConversionState& state, std::uint64_t trackEnd);
+    template <bool kNearEnd>
+    Step CopyEventHead(Cursor& c, ConversionState& state, EventData& data);
+    template <bool kNearEnd, int kCount>
+    Step CopyChannelMessage(Cursor& c, ConversionState& state, std::uint32_t delta, std::uint8_t status,
+                            const std::uint8_t* p);
+    bool CopyDataInWindow(Cursor& c, const EventData& data);
+    bool CopyData(Cursor& c, const EventData& data);
+    bool PassData(const EventData& data);
+
+    Cursor Load()
+    {
+        Cursor c {};
+        c.in = c.inStart = in_.Window();
+        c.inEnd = in_.End();
+        c.inOffset = in_.Offset();
+        c.out = out_.Room(kMaxGrowth * static_cast<std::size_t>(c.inEnd - c.in + kWindowSize) + kEventHeadRoom);
+        return c;
+    }
+    void Save(const Cursor& c)
+    {
+        in_.Advance(c.in);
+        out_.Commit(c.out);
+    }
 
     bool Get(std::uint8_t& byte, Damage atEnd)
     {
@@ -42,7 +107,6 @@ private:
             return true;
         return Stop(atEnd, in_.Offset());
     }
-    bool ReadLength(std::uint32_t& value, bool copy);
     bool Stop(Damage damage, std::uint64_t offset)
     {
         if (in_.Failed()) {
@@ -55,11 +119,15 @@ private:
         result_.track = track_;
         return false;
     }
+    Step StopAt(const Cursor& c, Damage damage, const std::uint8_t* at)
+    {
+        Stop(damage, c.inOffset + static_cast<std::uint64_t>(at - c.inStart));
+        return Step::Stop;
+    }
 
     ByteReader& in_;
     ByteWriter& out_;
     ByteWriter* lyrics_;
-    ConversionState state_;
     MarkerSearch marker_;
     unsigned track_ = 0;
     FilterResult result_;
@@ -97,149 +165,229 @@ bool Filter::CopyTrack()
 {
     // Each track stands on its own: no running status or removed lyric time
     // reaches into the next one.
-    state_ = ConversionState {};
+    ConversionState state;
     std::uint8_t header[kTrackHeaderSize];
     for (int i = 0; i < kTrackHeaderSize; ++i) {
         if (!Get(header[i], Damage::EndsInTrackHeader))
             return false;
         if (i == kTrackLengthByte)
-            state_.lengthFieldPos = out_.Offset();
+            state.lengthFieldPos = out_.Offset();
         out_.Put(header[i]);
     }
-    state_.trackLength = (std::uint64_t {header[4]} << 24) | (std::uint64_t {header[5]} << 16)
+    state.trackLength = (std::uint64_t {header[4]} << 24) | (std::uint64_t {header[5]} << 16)
         | (std::uint64_t {header[6]} << 8) | header[7];
 
-    const std::uint64_t trackStart = in_.Offset();
-    while (state_.trackBytesRead < state_.trackLength) {
-        if (!CopyEvent())
-            return false;
-        state_.trackBytesRead = in_.Offset() - trackStart;
-    }
+    if (!CopyEvents(state, in_.Offset() + state.trackLength))
+        return false;
 
-    state_.trackEndPos = out_.Offset();
-    const std::uint64_t written = state_.trackEndPos - state_.lengthFieldPos - 4;
+    state.trackEndPos = out_.Offset();
+    const std::uint64_t written = state.trackEndPos - state.lengthFieldPos - 4;
     if (written > kMaxTrackLength)
         return Stop(Damage::TrackTooLong, in_.Offset());
-    out_.PatchBigEndian32(state_.lengthFieldPos, static_cast<std::uint32_t>(written));
+    out_.PatchBigEndian32(state.lengthFieldPos, static_cast<std::uint32_t>(written));
     return true;
 }
 
-bool Filter::ReadLength(std::uint32_t& value, bool copy)
+// Walks the events of a track until the source offset reaches trackEnd.  An
+// event that starts before trackEnd is read whole, even past it.
+bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
 {
-    VarLenRead read = copy ? CopyVarLen(in_, out_, value) : ReadVarLen(in_, value);
-    if (read == VarLenRead::EndOfFile)
-        return Stop(Damage::EndsInsideTrack, in_.Offset());
-    if (read == VarLenRead::TooLong)
-        return Stop(Damage::LengthTooLong, in_.Offset() - 1);
-    return true;
-}
-
-bool Filter::CopyEvent()
-{
-    const std::uint64_t eventStart = in_.Offset();
-    std::uint32_t delta = 0;
-    switch (ReadVarLen(in_, delta)) {
-    case VarLenRead::Ok:
-        break;
-    case VarLenRead::EndOfFile:
-        return Stop(Damage::EndsInsideTrack, in_.Offset());
-    case VarLenRead::TooLong:
-        return Stop(Damage::DeltaTooLong, in_.Offset() - 1);
+    EventData data;
+    while (in_.Offset() < trackEnd) {
+        Cursor c = Load();
+        // While the window holds more than any event's head, events are read
+        // without checking for the end of the source.
+        const auto available = static_cast<std::uint64_t>(c.inEnd - c.inStart);
+        const auto unchecked = std::min(available - std::min<std::uint64_t>(available, kWindowSize), trackEnd - c.inOffset);
+        const std::uint8_t* const checkedFrom = c.inStart + unchecked;
+        Step step = Step::Event;
+        while (c.in < checkedFrom) {
+            step = CopyEventHead<false>(c, state, data);
+            if (step == Step::Data && CopyDataInWindow(c, data))
+                step = Step::Event;
+            if (step != Step::Event)
+                break;
+        }
+        if (c.in == c.inStart) {
+            // A short window: the source ends within it, or it holds just
+            // enough for one event's head.
+            if (c.in == c.inEnd)
+                return Stop(Damage::EndsInsideTrack, c.inOffset);
+            step = CopyEventHead<true>(c, state, data);
+        }
+        if (step == Step::Stop || (step == Step::Data && !CopyData(c, data)))
+            return false;
+        Save(c);
     }
-    if (delta > kMaxVarLen - state_.pendingDelta)
-        return Stop(Damage::DeltaTooLarge, eventStart);
-    delta += state_.pendingDelta;
+    return true;
+}
 
-    std::uint8_t status;
-    if (!Get(status, Damage::EndsInsideTrack))
-        return false;
+// Writes a channel message whose data bytes stand at p.  The status is
+// written for every message, so the copy uses no running status.
+template <bool kNearEnd, int kCount>
+[[gnu::always_inline]] inline Step Filter::CopyChannelMessage(Cursor& c, ConversionState& state, std::uint32_t delta,
+                                                              std::uint8_t status, const std::uint8_t* p)
+{
+    if (kNearEnd && p + kCount > c.inEnd)
+        return StopAt(c, Damage::EndsInsideTrack, c.inEnd);
+    std::uint8_t* o = WriteVarLen(c.out, delta);
+    o[0] = status;
+    o[1] = p[0];
+    if (kCount == 2)
+        o[2] = p[1];
+    c.out = o + 1 + kCount;
+    c.in = p + kCount;
+    state.pendingDelta = 0;
+    return Step::Event;
+}
+
+// Reads the head of one event at c.in and writes what the copy keeps of it.
+// Channel messages and events without data are done with it; meta and system
+// exclusive events leave their data to CopyData().  With kNearEnd the end of
+// the source is checked; elsewhere the window holds the whole head.
+template <bool kNearEnd>
+[[gnu::always_inline]] inline Step Filter::CopyEventHead(Cursor& c, ConversionState& state, EventData& data)
+{
+    const std::uint8_t* p = c.in;
+    const std::uint8_t* const end = c.inEnd;
+    // Past the end the window reads as zeros, which end any quantity; a
+    // head that reaches into them is cut off.
+    const auto cutOff = [&](const std::uint8_t* at) { return kNearEnd && at > end; };
+
+    std::uint32_t delta;
+    if (!ReadVarLen(p, delta))
+        return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::DeltaTooLong, cutOff(p + 1) ? end : p);
+    if (cutOff(p + 1))
+        return StopAt(c, Damage::EndsInsideTrack, end);
+    // Both at most kMaxVarLen, so the sum cannot wrap.
+    delta += state.pendingDelta;
+    if (delta > kMaxVarLen)
+        return StopAt(c, Damage::DeltaTooLarge, c.in);
+
+    // The channel paths are spelled out case by case: as branches, which the
+    // processor predicts, the next event's place does not wait on this
+    // event's status byte.
+    std::uint8_t status = *p;
     if (status < 0x80) {
         // Running status: the byte is the first data byte of a message with
-        // the track's last channel status, and is read again as such.
-        if (state_.runningStatus == 0)
-            return Stop(Damage::MissingStatus, in_.Offset() - 1);
-        in_.Unget();
-        status = state_.runningStatus;
+        // the track's last channel status.
+        if (state.runningStatus == 0)
+            return StopAt(c, Damage::MissingStatus, p);
+        status = state.runningStatus;
+        if (IsOneDataByte(status))
+            return CopyChannelMessage<kNearEnd, 1>(c, state, delta, status, p);
+        return CopyChannelMessage<kNearEnd, 2>(c, state, delta, status, p);
     }
+    ++p;
     if (status < kSystemExclusive) {
         // Only channel messages set the running status; files written by
         // many sequencers keep using it across meta and system events.
-        state_.runningStatus = status;
-        return CopyChannelMessage(delta, status);
+        state.runningStatus = status;
+        if (IsOneDataByte(status))
+            return CopyChannelMessage<kNearEnd, 1>(c, state, delta, status, p);
+        return CopyChannelMessage<kNearEnd, 2>(c, state, delta, status, p);
     }
-    if (status == kSystemExclusive || status == kEscape)
-        return CopyCounted(delta, status);
-    if (status == kMeta)
-        return CopyMeta(delta);
-    // Other system statuses carry no data in a file: dropped, and their
-    // own time with them.
+
+    if (status == kMeta) {
+        const std::uint8_t type = *p++;
+        if (!ReadVarLen(p, data.length))
+            return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::LengthTooLong, cutOff(p + 1) ? end : p);
+        if (cutOff(p))
+            return StopAt(c, Damage::EndsInsideTrack, end);
+        data.lyric = type == kLyricType;
+        data.written = !data.lyric;
+        data.searched = !result_.markerFound;
+        if (data.lyric) {
+            state.pendingDelta = delta;
+        } else {
+            std::uint8_t* o = WriteVarLen(c.out, delta);
+            *o++ = kMeta;
+            *o++ = type;
+            c.out = WriteVarLen(o, data.length);
+            state.pendingDelta = 0;
+        }
+        c.in = p;
+        return Step::Data;
+    }
+
+    if (status == kSystemExclusive || status == kEscape) {
+        // A length and that many bytes, passed through as they stand.
+        const std::uint8_t* const lengthStart = p;
+        if (!ReadVarLen(p, data.length))
+            return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::LengthTooLong, cutOff(p + 1) ? end : p);
+        if (cutOff(p))
+            return StopAt(c, Damage::EndsInsideTrack, end);
+        data.lyric = false;
+        data.written = true;
+        data.searched = false;
+        std::uint8_t* o = WriteVarLen(c.out, delta);
+        *o++ = status;
+        for (const std::uint8_t* at = lengthStart; at < p; ++at)
+            *o++ = *at;
+        c.out = o;
+        c.in = p;
+        state.pendingDelta = 0;
+        return Step::Data;
+    }
+
+    // Other system statuses carry no data in a file: dropped, and their own
+    // time with them.
+    c.in = p;
+    return Step::Event;
+}
+
+// Passes on the data of the event whose head was just read when the window
+// holds it whole and the writer has room for it; false, with nothing done,
+// when it does not.
+[[gnu::always_inline]] inline bool Filter::CopyDataInWindow(Cursor& c, const EventData& data)
+{
+    const auto length = static_cast<std::ptrdiff_t>(data.length);
+    if (length > c.inEnd - c.in)
+        return false;
+    const std::span<const std::uint8_t> bytes(c.in, data.length);
+    if (data.written) {
+        std::memcpy(c.out, bytes.data(), bytes.size());
+        c.out += length;
+    }
+    if (data.lyric && lyrics_)
+        lyrics_->Write(bytes);
+    if (data.searched) {
+        marker_.Restart();
+        result_.markerFound = marker_.Feed(bytes);
+    }
+    c.in += length;
     return true;
 }
 
-bool Filter::CopyChannelMessage(std::uint32_t delta, std::uint8_t status)
+// Passes on the data of the event whose head was just read, streaming it
+// through the reader when the window does not hold it.
+bool Filter::CopyData(Cursor& c, const EventData& data)
 {
-    // The status is written for every message, so the copy uses no running
-    // status.
-    WriteVarLen(out_, delta);
-    out_.Put(status);
-    for (int count = ChannelDataCount(status); count > 0; --count) {
-        std::uint8_t data;
-        if (!Get(data, Damage::EndsInsideTrack))
-            return false;
-        out_.Put(data);
-    }
-    state_.pendingDelta = 0;
+    if (CopyDataInWindow(c, data))
+        return true;
+    Save(c);
+    if (data.searched)
+        marker_.Restart();
+    if (!PassData(data))
+        return false;
+    c = Load();
     return true;
 }
 
-// System exclusive and escape events: a length and that many bytes, passed
-// through as they stand.
-bool Filter::CopyCounted(std::uint32_t delta, std::uint8_t status)
+bool Filter::PassData(const EventData& data)
 {
-    WriteVarLen(out_, delta);
-    out_.Put(status);
-    std::uint32_t length;
-    if (!ReadLength(length, true))
-        return false;
-    state_.pendingDelta = 0;
-    return PassData(length, true, false, false);
-}
-
-bool Filter::CopyMeta(std::uint32_t delta)
-{
-    std::uint8_t type;
-    if (!Get(type, Damage::EndsInsideTrack))
-        return false;
-    std::uint32_t length;
-    if (!ReadLength(length, false))
-        return false;
-    const bool lyric = type == kLyricType;
-    if (lyric) {
-        state_.pendingDelta = delta;
-    } else {
-        WriteVarLen(out_, delta);
-        out_.Put(kMeta);
-        out_.Put(type);
-        WriteVarLen(out_, length);
-        state_.pendingDelta = 0;
-    }
-    marker_.Restart();
-    return PassData(length, !lyric, lyric, true);
-}
-
-bool Filter::PassData(std::uint32_t length, bool written, bool lyric, bool searched)
-{
+    std::uint32_t length = data.length;
     while (length > 0) {
         auto bytes = in_.Take(length);
         if (bytes.empty())
             return Stop(Damage::EndsInsideTrack, in_.Offset());
-        if (written)
+        if (data.written)
             out_.Write(bytes);
-        if (lyric && lyrics_)
+        if (data.lyric && lyrics_)
             lyrics_->Write(bytes);
+        if (data.searched)
+            result_.markerFound = marker_.Feed(bytes) || result_.markerFound;
         length -= static_cast<std::uint32_t>(bytes.size());
-        if (searched && !result_.markerFound)
-            result_.markerFound = marker_.Feed(bytes);
     }
     return true;
 }

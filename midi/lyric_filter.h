@@ -22,16 +22,6 @@ struct FilterResult {
     unsigned track = 0;
 };
 
-// The working record of one track's walk.
-struct ConversionState {
-    std::uint8_t runningStatus = 0;
-    std::uint64_t trackLength = 0;
-    std::uint64_t trackBytesRead = 0;
-    std::uint32_t pendingDelta = 0;
-    std::uint64_t lengthFieldPos = 0;
-    std::uint64_t trackEndPos = 0;
-};
-
 // Reads in to the end of its last declared track and writes the copy to out;
 // the data of every removed lyric event goes to lyrics when it is given.
 // Write failures are left in the writers for the caller to check.

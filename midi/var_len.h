@@ -4,61 +4,42 @@
 
 #include <cstdint>
 
-#include "midi/byte_streams.h"
-
 // The most a standard file's quantity can hold, in four bytes.
 inline constexpr std::uint32_t kMaxVarLen = 0x0FFFFFFF;
 inline constexpr int kMaxVarLenBytes = 4;
+// Room enough for any quantity written by WriteVarLen.
+inline constexpr int kVarLenRoom = 5;
 
-enum class VarLenRead : std::uint8_t { Ok, EndOfFile, TooLong };
-
-// Reads one quantity of at most four bytes.  With TooLong the reader stands
-// just past the fifth byte.
-inline VarLenRead ReadVarLen(ByteReader& in, std::uint32_t& value)
+// Reads one quantity of at most four bytes at p and moves p past it.  False
+// when a fifth byte would be needed; p then points at that fifth byte.
+inline bool ReadVarLen(const std::uint8_t*& p, std::uint32_t& value)
 {
+    if (*p < 0x80) {
+        value = *p++;
+        return true;
+    }
     value = 0;
-    for (int count = 0; count <= kMaxVarLenBytes; ++count) {
-        std::uint8_t byte;
-        if (!in.Get(byte))
-            return VarLenRead::EndOfFile;
-        if (count == kMaxVarLenBytes)
-            return VarLenRead::TooLong;
+    for (int count = 0; count < kMaxVarLenBytes; ++count) {
+        const std::uint8_t byte = *p++;
         value = (value << 7) | (byte & 0x7Fu);
         if (!(byte & 0x80))
-            return VarLenRead::Ok;
+            return true;
     }
-    return VarLenRead::TooLong;
+    return false;
 }
 
-// Same, also passing each byte read on to out unchanged.
-inline VarLenRead CopyVarLen(ByteReader& in, ByteWriter& out, std::uint32_t& value)
-{
-    value = 0;
-    for (int count = 0; count <= kMaxVarLenBytes; ++count) {
-        std::uint8_t byte;
-        if (!in.Get(byte))
-            return VarLenRead::EndOfFile;
-        if (count == kMaxVarLenBytes)
-            return VarLenRead::TooLong;
-        out.Put(byte);
-        value = (value << 7) | (byte & 0x7Fu);
-        if (!(byte & 0x80))
-            return VarLenRead::Ok;
-    }
-    return VarLenRead::TooLong;
-}
-
-// Writes value in its shortest form.
-inline void WriteVarLen(ByteWriter& out, std::uint32_t value)
+// Writes value at out in its shortest form; returns the end of what it wrote.
+inline std::uint8_t* WriteVarLen(std::uint8_t* out, std::uint32_t value)
 {
     if (value < 0x80) {
-        out.Put(static_cast<std::uint8_t>(value));
-        return;
+        *out++ = static_cast<std::uint8_t>(value);
+        return out;
     }
     int shift = 7;
     while (shift < 28 && (value >> (shift + 7)) != 0)
         shift += 7;
     for (; shift > 0; shift -= 7)
-        out.Put(static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F)));
-    out.Put(static_cast<std::uint8_t>(value & 0x7F));
+        *out++ = static_cast<std::uint8_t>(0x80 | ((value >> shift) & 0x7F));
+    *out++ = static_cast<std::uint8_t>(value & 0x7F);
+    return out;
 }

@@ -1,4 +1,5 @@
 // Variable-length quantities and the buffered streams under them.
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -44,45 +45,43 @@ TEST(WriteVarLen, WritesTheShortestForm)
         {16384, {0x81, 0x80, 0x00}},
         {0x0FFFFFFF, {0xFF, 0xFF, 0xFF, 0x7F}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Written([&](ByteWriter& out) { WriteVarLen(out, c.value); }), c.bytes) << c.value;
+    for (const Case& c : cases) {
+        std::uint8_t buffer[kVarLenRoom] = {};
+        const std::uint8_t* end = WriteVarLen(buffer, c.value);
+        EXPECT_EQ(Bytes(std::begin(buffer), std::begin(buffer) + (end - buffer)), c.bytes) << c.value;
+    }
 }
 
 TEST(ReadVarLen, ReadsUpToFourBytes)
 {
     struct Case {
         Bytes bytes;
-        VarLenRead read;
+        bool ok;
         std::uint32_t value;
-        std::uint64_t offsetAfter;
+        std::size_t length; // bytes read, or the place of the fifth byte
     };
     const Case cases[] = {
-        {{0x00}, VarLenRead::Ok, 0, 1},
-        {{0x80, 0x00}, VarLenRead::Ok, 0, 2},
-        {{0x81, 0x00}, VarLenRead::Ok, 128, 2},
-        {{0xFF, 0x7F, 0x55}, VarLenRead::Ok, 16383, 2},
-        {{0xFF, 0xFF, 0xFF, 0x7F}, VarLenRead::Ok, 0x0FFFFFFF, 4},
-        {{0x80, 0x80, 0x80, 0x80, 0x00}, VarLenRead::TooLong, 0, 5},
-        {{0x81}, VarLenRead::EndOfFile, 0, 1},
-        {{}, VarLenRead::EndOfFile, 0, 0},
+        {{0x00}, true, 0, 1},
+        {{0x80, 0x00}, true, 0, 2},
+        {{0x81, 0x00}, true, 128, 2},
+        {{0xFF, 0x7F, 0x55}, true, 16383, 2},
+        {{0xFF, 0xFF, 0xFF, 0x7F}, true, 0x0FFFFFFF, 4},
+        {{0x80, 0x80, 0x80, 0x80, 0x00}, false, 0, 4},
     };
     for (const Case& c : cases) {
-        TempFolder folder;
-        WriteBytes(folder / "in", c.bytes);
-        UniqueHandle file = Open(folder / "in", GENERIC_READ, OPEN_EXISTING);
-        ByteReader in(file.Get());
+        const std::uint8_t* p = c.bytes.data();
         std::uint32_t value = 0;
-        EXPECT_EQ(ReadVarLen(in, value), c.read);
-        if (c.read == VarLenRead::Ok) {
+        EXPECT_EQ(ReadVarLen(p, value), c.ok);
+        if (c.ok) {
             EXPECT_EQ(value, c.value);
         }
-        EXPECT_EQ(in.Offset(), c.offsetAfter);
+        EXPECT_EQ(static_cast<std::size_t>(p - c.bytes.data()), c.length);
     }
 }
 
 TEST(ByteWriter, PatchesAFieldInTheBufferOrAlreadyInTheFile)
 {
-    for (std::size_t before : {std::size_t {0}, kStreamBufferSize - 2, kStreamBufferSize * 3}) {
+    for (std::size_t before : {std::size_t {0}, kWriteBufferSize - 2, kWriteBufferSize * 3}) {
         const Bytes out = Written([&](ByteWriter& writer) {
             for (std::size_t i = 0; i < before; ++i)
                 writer.Put(0x11);
@@ -97,6 +96,33 @@ TEST(ByteWriter, PatchesAFieldInTheBufferOrAlreadyInTheFile)
         EXPECT_EQ(Bytes(out.begin() + before, out.begin() + before + 4), (Bytes {1, 2, 3, 4})) << before;
         EXPECT_EQ(out[before + 4], 0x22);
         EXPECT_EQ(out.back(), 0x33);
+    }
+}
+
+TEST(ByteReader, WindowsHoldTheNextBytesWithZerosPastTheEnd)
+{
+    TempFolder folder;
+    Bytes data(kStreamBufferSize + 20);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i % 251 + 1);
+    WriteBytes(folder / "in", data);
+    UniqueHandle file = Open(folder / "in", GENERIC_READ, OPEN_EXISTING);
+    ByteReader in(file.Get());
+
+    // Up to a few bytes before the buffer's end, then across it, then the end.
+    for (std::size_t offset : {std::size_t {0}, kStreamBufferSize - 5, data.size() - 3}) {
+        while (in.Offset() < offset) {
+            const std::uint8_t* window = in.Window();
+            in.Advance(window + std::min<std::size_t>(kWindowSize / 2, offset - in.Offset()));
+        }
+        const std::uint8_t* window = in.Window();
+        const auto held = std::min(kWindowSize, data.size() - offset);
+        ASSERT_GE(static_cast<std::size_t>(in.End() - window), held);
+        EXPECT_EQ(Bytes(window, window + held), Bytes(data.begin() + offset, data.begin() + offset + held));
+        if (held < kWindowSize) {
+            EXPECT_EQ(in.End(), window + held);
+            EXPECT_EQ(Bytes(in.End(), in.End() + kWindowSize), Bytes(kWindowSize, 0));
+        }
     }
 }
 
