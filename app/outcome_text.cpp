@@ -6,7 +6,8 @@ namespace {
 
 std::string DamageText(Damage damage, unsigned track)
 {
-    const std::string inTrack = " " + std::to_string(track);
+    std::string inTrack(1, ' ');
+    inTrack += std::to_string(track);
     switch (damage) {
     case Damage::EndsInHeader:
         return "the file ends inside its header";

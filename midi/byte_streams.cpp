@@ -3,76 +3,147 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// A read buffer: room for the bytes carried over, the data, and the zeros
+// that follow it.
+constexpr std::size_t kReadBufferTotal = kWindowSize + kStreamBufferSize + kWindowSize;
+
+void SetOffset(OVERLAPPED& overlapped, std::uint64_t offset)
+{
+    overlapped = OVERLAPPED {};
+    overlapped.Offset = static_cast<DWORD>(offset);
+    overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+}
+
+DWORD ErrorOr(DWORD error, DWORD otherwise)
+{
+    return error == ERROR_SUCCESS ? otherwise : error;
+}
+
+} // namespace
+
 ByteReader::ByteReader(HANDLE file)
     : file_(file)
-    , buffer_(std::make_unique<std::uint8_t[]>(kStreamBufferSize + kWindowSize))
-    , next_(buffer_.get())
-    , end_(buffer_.get())
+    , buffers_ {std::make_unique<std::uint8_t[]>(kReadBufferTotal), std::make_unique<std::uint8_t[]>(kReadBufferTotal)}
 {
+    // Nothing is held yet: the current buffer is empty at the place where
+    // its data would start.
+    next_ = end_ = buffers_[0].get() + kWindowSize;
+    origin_ = 0 - static_cast<std::uint64_t>(kWindowSize);
+    StartRead(1);
 }
 
-// Reads into the buffer after its first kept bytes, which stay; false at the
-// end of the file or on a read error.
-bool ByteReader::ReadMore(std::size_t kept)
+ByteReader::~ByteReader()
 {
-    std::uint8_t* const base = buffer_.get();
+    if (reading_)
+        FinishRead();
+}
+
+void ByteReader::StartRead(int buffer)
+{
+    SetOffset(read_, readOffset_);
+    reading_ = true;
     DWORD count = 0;
-    if (atEnd_ || Failed()) {
-        count = 0;
-    } else if (!ReadFile(file_, base + kept, static_cast<DWORD>(kStreamBufferSize - kept), &count, nullptr)) {
-        error_ = GetLastError();
-        if (error_ == ERROR_SUCCESS)
-            error_ = ERROR_INVALID_HANDLE;
-        count = 0;
+    if (ReadFile(file_, buffers_[buffer].get() + kWindowSize, static_cast<DWORD>(kStreamBufferSize), &count,
+                 &read_)) {
+        // Done at once: GetOverlappedResult still reports it.
+        return;
     }
-    if (count == 0)
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) {
+        read_.Internal = error;
+        read_.InternalHigh = 0;
+    }
+}
+
+// The bytes the read under way brought, 0 at the end of the file or on error.
+DWORD ByteReader::FinishRead()
+{
+    reading_ = false;
+    DWORD count = 0;
+    if (!GetOverlappedResult(file_, &read_, &count, TRUE)) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_HANDLE_EOF)
+            error_ = ErrorOr(error, ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    return count;
+}
+
+bool ByteReader::NextBuffer(std::size_t kept)
+{
+    if (atEnd_ || Failed() || !reading_)
+        return false;
+    const DWORD count = FinishRead();
+    if (count == 0) {
         atEnd_ = true;
-    end_ = base + kept + count;
-    std::memset(base + kept + count, 0, kWindowSize);
-    return count > 0;
-}
-
-bool ByteReader::Refill()
-{
-    bufferOffset_ += static_cast<std::uint64_t>(end_ - buffer_.get());
-    next_ = buffer_.get();
-    return ReadMore(0);
-}
-
-void ByteReader::Fill()
-{
-    // The few bytes left move to the front and the rest of the buffer fills.
-    std::uint8_t* const base = buffer_.get();
-    const auto kept = static_cast<std::size_t>(end_ - next_);
-    bufferOffset_ += static_cast<std::uint64_t>(next_ - base);
-    std::memmove(base, next_, kept);
-    next_ = base;
-    end_ = base + kept;
-    while (static_cast<std::size_t>(end_ - base) < kWindowSize && ReadMore(static_cast<std::size_t>(end_ - base))) {
+        std::memset(const_cast<std::uint8_t*>(end_), 0, kWindowSize);
+        return false;
     }
-    std::memset(base + (end_ - base), 0, kWindowSize);
+    const int other = 1 - current_;
+    std::uint8_t* const data = buffers_[other].get() + kWindowSize;
+    std::memcpy(data - kept, end_ - kept, kept);
+    std::memset(data + count, 0, kWindowSize);
+    origin_ = readOffset_ - kWindowSize;
+    readOffset_ += count;
+    current_ = other;
+    next_ = data - kept;
+    end_ = data + count;
+    StartRead(1 - current_);
+    return true;
 }
 
 ByteWriter::ByteWriter(HANDLE file)
     : file_(file)
-    , buffer_(std::make_unique<std::uint8_t[]>(kWriteBufferSize))
-    , next_(buffer_.get())
-    , end_(buffer_.get() + kWriteBufferSize)
+    , buffers_ {std::make_unique<std::uint8_t[]>(kWriteBufferSize), std::make_unique<std::uint8_t[]>(kWriteBufferSize)}
+    , next_(buffers_[0].get())
+    , end_(buffers_[0].get() + kWriteBufferSize)
 {
+}
+
+ByteWriter::~ByteWriter()
+{
+    if (writing_)
+        FinishWrite();
+}
+
+void ByteWriter::StartWrite(const void* bytes, DWORD count, std::uint64_t offset)
+{
+    SetOffset(write_, offset);
+    writeCount_ = count;
+    writing_ = true;
+    if (WriteFile(file_, bytes, count, nullptr, &write_))
+        return;
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING) {
+        write_.Internal = error;
+        write_.InternalHigh = 0;
+    }
+}
+
+void ByteWriter::FinishWrite()
+{
+    writing_ = false;
+    DWORD count = 0;
+    if (!GetOverlappedResult(file_, &write_, &count, TRUE))
+        error_ = ErrorOr(error_, ErrorOr(GetLastError(), ERROR_DISK_FULL));
+    else if (count != writeCount_)
+        error_ = ErrorOr(error_, ERROR_DISK_FULL);
 }
 
 void ByteWriter::Drain()
 {
-    auto count = static_cast<DWORD>(next_ - buffer_.get());
+    const auto count = static_cast<DWORD>(next_ - Buffer());
+    if (writing_)
+        FinishWrite();
     if (count > 0 && !Failed()) {
-        if (!WriteFile(file_, buffer_.get(), count, nullptr, nullptr)) {
-            error_ = GetLastError();
-            if (error_ == ERROR_SUCCESS)
-                error_ = ERROR_DISK_FULL;
-        }
+        StartWrite(Buffer(), count, bufferOffset_);
+        current_ = 1 - current_;
     }
     bufferOffset_ += count;
-    next_ = buffer_.get();
+    next_ = Buffer();
+    end_ = Buffer() + kWriteBufferSize;
 }
 
 void ByteWriter::Write(std::span<const std::uint8_t> bytes)
@@ -96,33 +167,21 @@ void ByteWriter::PatchBigEndian32(std::uint64_t offset, std::uint32_t value)
         static_cast<std::uint8_t>(value),
     };
     if (offset >= bufferOffset_) {
-        std::memcpy(buffer_.get() + (offset - bufferOffset_), field, sizeof field);
+        std::memcpy(Buffer() + (offset - bufferOffset_), field, sizeof field);
         return;
     }
     // The field has left the buffer, wholly or in part: put everything in the
-    // file, then rewrite the field there and come back to the end.
-    Drain();
-    if (!Failed())
-        WriteThrough(offset, field, sizeof field);
-}
-
-bool ByteWriter::WriteThrough(std::uint64_t offset, const std::uint8_t* bytes, DWORD count)
-{
-    LARGE_INTEGER position {};
-    position.QuadPart = static_cast<LONGLONG>(offset);
-    LARGE_INTEGER end {};
-    end.QuadPart = static_cast<LONGLONG>(bufferOffset_);
-    if (SetFilePointerEx(file_, position, nullptr, FILE_BEGIN) && WriteFile(file_, bytes, count, nullptr, nullptr)
-        && SetFilePointerEx(file_, end, nullptr, FILE_BEGIN))
-        return true;
-    error_ = GetLastError();
-    if (error_ == ERROR_SUCCESS)
-        error_ = ERROR_INVALID_HANDLE;
-    return false;
+    // file, then rewrite the field there.
+    if (!Flush())
+        return;
+    StartWrite(field, sizeof field, offset);
+    FinishWrite();
 }
 
 bool ByteWriter::Flush()
 {
     Drain();
+    if (writing_)
+        FinishWrite();
     return !Failed();
 }

@@ -1,7 +1,10 @@
 // Buffered byte streams over file handles, read and written one byte at a
-// time on the fast path and in spans for event data.
+// time on the fast path and in spans for event data.  Each keeps two
+// buffers, so that the system reads ahead into one, or writes one out,
+// while the other is in use.  Handles are opened with FILE_FLAG_OVERLAPPED.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,11 +22,14 @@ inline constexpr std::size_t kWindowSize = 16;
 class ByteReader {
 public:
     explicit ByteReader(HANDLE file);
+    ByteReader(const ByteReader&) = delete;
+    ByteReader& operator=(const ByteReader&) = delete;
+    ~ByteReader();
 
     // The next byte; false at the end of the file or on a read error.
     bool Get(std::uint8_t& byte)
     {
-        if (next_ == end_ && !Refill())
+        if (next_ == end_ && !NextBuffer(0))
             return false;
         byte = *next_++;
         return true;
@@ -35,7 +41,7 @@ public:
     const std::uint8_t* Window()
     {
         if (static_cast<std::size_t>(end_ - next_) < kWindowSize)
-            Fill();
+            NextBuffer(static_cast<std::size_t>(end_ - next_));
         return next_;
     }
     const std::uint8_t* End() const { return end_; }
@@ -45,7 +51,7 @@ public:
     // the end of the file or on a read error.
     std::span<const std::uint8_t> Take(std::uint64_t maxCount)
     {
-        if (next_ == end_ && !Refill())
+        if (next_ == end_ && !NextBuffer(0))
             return {};
         const auto available = static_cast<std::uint64_t>(end_ - next_);
         const auto count = static_cast<std::size_t>(available < maxCount ? available : maxCount);
@@ -55,22 +61,29 @@ public:
     }
 
     // Offset of the next byte in the file.
-    std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+    std::uint64_t Offset() const { return origin_ + static_cast<std::uint64_t>(next_ - buffers_[current_].get()); }
 
     bool Failed() const { return error_ != ERROR_SUCCESS; }
     DWORD Error() const { return error_; }
 
 private:
-    bool Refill();
-    void Fill();
-    bool ReadMore(std::size_t kept);
+    // Moves to the buffer read ahead, carrying the last kept bytes of the
+    // current one over; false when it brings no new bytes.
+    bool NextBuffer(std::size_t kept);
+    void StartRead(int buffer);
+    DWORD FinishRead();
 
     HANDLE file_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
+    int current_ = 0;
     const std::uint8_t* next_;
     const std::uint8_t* end_;
+    // File offset that the start of the current buffer stands for.
+    std::uint64_t origin_ = 0;
+    std::uint64_t readOffset_ = 0;
+    OVERLAPPED read_ {};
+    bool reading_ = false;
     bool atEnd_ = false;
-    std::uint64_t bufferOffset_ = 0;
     DWORD error_ = ERROR_SUCCESS;
 };
 
@@ -80,6 +93,9 @@ private:
 class ByteWriter {
 public:
     explicit ByteWriter(HANDLE file);
+    ByteWriter(const ByteWriter&) = delete;
+    ByteWriter& operator=(const ByteWriter&) = delete;
+    ~ByteWriter();
 
     void Put(std::uint8_t byte)
     {
@@ -104,22 +120,29 @@ public:
     // significant byte first.
     void PatchBigEndian32(std::uint64_t offset, std::uint32_t value);
 
-    // Writes out what the buffer holds; false if any write so far failed.
+    // Writes out everything and waits for it; false if any write failed.
     bool Flush();
 
-    std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - buffer_.get()); }
+    std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - Buffer()); }
 
     bool Failed() const { return error_ != ERROR_SUCCESS; }
     DWORD Error() const { return error_; }
 
 private:
+    std::uint8_t* Buffer() const { return buffers_[current_].get(); }
+    // Starts writing the current buffer out and moves to the other one.
     void Drain();
-    bool WriteThrough(std::uint64_t offset, const std::uint8_t* bytes, DWORD count);
+    void StartWrite(const void* bytes, DWORD count, std::uint64_t offset);
+    void FinishWrite();
 
     HANDLE file_;
-    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
+    int current_ = 0;
     std::uint8_t* next_;
     std::uint8_t* end_;
     std::uint64_t bufferOffset_ = 0;
+    OVERLAPPED write_ {};
+    DWORD writeCount_ = 0;
+    bool writing_ = false;
     DWORD error_ = ERROR_SUCCESS;
 };

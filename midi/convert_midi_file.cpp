@@ -103,7 +103,7 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         return;
     }
     UniqueHandle source(CreateFile(sourcePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
     if (!source.Valid()) {
         Fail(state, OutcomeReason::CannotOpenSource, sourcePath);
         return;

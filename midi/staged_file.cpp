@@ -21,7 +21,7 @@ bool StagedFile::Create()
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = stem + std::to_string(attempt) + ".tmp";
         HANDLE file = CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = UniqueHandle(file);
             temporary_ = std::move(name);

@@ -13,7 +13,8 @@ namespace {
 
 UniqueHandle Open(const std::string& path, DWORD access, DWORD disposition)
 {
-    return UniqueHandle(CreateFile(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return UniqueHandle(CreateFile(path.c_str(), access, 0, nullptr, disposition,
+                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
 }
 
 Bytes Written(const std::function<void(ByteWriter&)>& write)

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/posix/last_error.h"
+#include "platform/posix/overlapped_io.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -90,9 +91,16 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
     return HandleOf(descriptor);
 }
 
+// With an OVERLAPPED the transfer runs at its offset while the caller goes
+// on, and is reported by GetOverlappedResult.
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
-              OVERLAPPED*)
+              OVERLAPPED* lpOverlapped)
 {
+    if (lpOverlapped) {
+        StartOverlapped(DescriptorOf(hFile), false, lpBuffer, nNumberOfBytesToRead, lpOverlapped);
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }
     *lpNumberOfBytesRead = 0;
     ssize_t count;
     do {
@@ -105,8 +113,14 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* 
 }
 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
-               OVERLAPPED*)
+               OVERLAPPED* lpOverlapped)
 {
+    if (lpOverlapped) {
+        StartOverlapped(DescriptorOf(hFile), true, const_cast<LPVOID>(lpBuffer), nNumberOfBytesToWrite,
+                        lpOverlapped);
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }
     const auto* bytes = static_cast<const char*>(lpBuffer);
     DWORD written = 0;
     while (written < nNumberOfBytesToWrite) {
@@ -123,6 +137,11 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, DWOR
     if (lpNumberOfBytesWritten)
         *lpNumberOfBytesWritten = written;
     return TRUE;
+}
+
+BOOL GetOverlappedResult(HANDLE, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfBytesTransferred, BOOL bWait)
+{
+    return FinishOverlapped(lpOverlapped, lpNumberOfBytesTransferred, bWait);
 }
 
 BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGER* lpNewFilePointer,

@@ -1,0 +1,138 @@
+#include "platform/posix/overlapped_io.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/posix/last_error.h"
+
+namespace {
+
+constexpr ULONG_PTR kPending = 0x103;
+
+struct Transfer {
+    int descriptor;
+    bool write;
+    char* buffer;
+    DWORD count;
+    OVERLAPPED* overlapped;
+};
+
+// Moves all count bytes unless the file ends or an error comes; returns the
+// bytes moved, or -1 with errno.
+ssize_t Move(const Transfer& transfer)
+{
+    const off_t start = static_cast<off_t>((std::uint64_t {transfer.overlapped->OffsetHigh} << 32)
+                                           | transfer.overlapped->Offset);
+    DWORD done = 0;
+    while (done < transfer.count) {
+        char* at = transfer.buffer + done;
+        const DWORD left = transfer.count - done;
+        ssize_t count = transfer.write ? pwrite(transfer.descriptor, at, left, start + done)
+                                       : pread(transfer.descriptor, at, left, start + done);
+        if (count < 0 && errno == ESPIPE) // a pipe has no offsets: it is read in order
+            count = transfer.write ? write(transfer.descriptor, at, left) : read(transfer.descriptor, at, left);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return done > 0 && !transfer.write ? static_cast<ssize_t>(done) : -1;
+        if (count == 0)
+            break;
+        done += static_cast<DWORD>(count);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+class Worker {
+public:
+    Worker() : thread_([this] { Run(); }) {}
+    ~Worker()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        thread_.join();
+    }
+
+    void Start(const Transfer& transfer)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            transfer.overlapped->Internal = kPending;
+            transfer.overlapped->InternalHigh = 0;
+            queue_.push_back(transfer);
+        }
+        queued_.notify_one();
+    }
+
+    BOOL Finish(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
+    {
+        std::unique_lock lock(mutex_);
+        if (wait)
+            finished_.wait(lock, [&] { return overlapped->Internal != kPending; });
+        if (overlapped->Internal == kPending) {
+            SetLastError(ERROR_IO_INCOMPLETE);
+            return FALSE;
+        }
+        if (transferred)
+            *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+        const auto status = static_cast<DWORD>(overlapped->Internal);
+        if (status != ERROR_SUCCESS) {
+            SetLastError(status);
+            return FALSE;
+        }
+        return TRUE;
+    }
+
+private:
+    void Run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty())
+                return;
+            const Transfer transfer = queue_.front();
+            queue_.pop_front();
+            lock.unlock();
+            const ssize_t count = Move(transfer);
+            const DWORD status = count < 0 ? ErrorCodeFromErrno(errno) : ERROR_SUCCESS;
+            lock.lock();
+            transfer.overlapped->InternalHigh = count < 0 ? 0 : static_cast<ULONG_PTR>(count);
+            transfer.overlapped->Internal = status;
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::condition_variable finished_;
+    std::deque<Transfer> queue_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Worker& TheWorker()
+{
+    static Worker worker;
+    return worker;
+}
+
+} // namespace
+
+void StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped)
+{
+    TheWorker().Start({descriptor, write, static_cast<char*>(buffer), count, overlapped});
+}
+
+BOOL FinishOverlapped(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
+{
+    return TheWorker().Finish(overlapped, transferred, wait);
+}
