@@ -5,10 +5,6 @@
 
 namespace {
 
-// A read buffer: room for the bytes carried over, the data, and the zeros
-// that follow it.
-constexpr std::size_t kReadBufferTotal = kWindowSize + kStreamBufferSize + kWindowSize;
-
 void SetOffset(OVERLAPPED& overlapped, std::uint64_t offset)
 {
     overlapped = OVERLAPPED {};
@@ -23,9 +19,13 @@ DWORD ErrorOr(DWORD error, DWORD otherwise)
 
 } // namespace
 
-ByteReader::ByteReader(HANDLE file)
+// A read buffer holds room for the bytes carried over, the data, and the
+// zeros that follow it.
+ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
     : file_(file)
-    , buffers_ {std::make_unique<std::uint8_t[]>(kReadBufferTotal), std::make_unique<std::uint8_t[]>(kReadBufferTotal)}
+    , bufferSize_(std::max(bufferSize, 2 * kWindowSize))
+    , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
+                std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)}
 {
     // Nothing is held yet: the current buffer is empty at the place where
     // its data would start.
@@ -45,7 +45,7 @@ void ByteReader::StartRead(int buffer)
     SetOffset(read_, readOffset_);
     reading_ = true;
     DWORD count = 0;
-    if (ReadFile(file_, buffers_[buffer].get() + kWindowSize, static_cast<DWORD>(kStreamBufferSize), &count,
+    if (ReadFile(file_, buffers_[buffer].get() + kWindowSize, static_cast<DWORD>(bufferSize_), &count,
                  &read_)) {
         // Done at once: GetOverlappedResult still reports it.
         return;
@@ -90,15 +90,19 @@ bool ByteReader::NextBuffer(std::size_t kept)
     current_ = other;
     next_ = data - kept;
     end_ = data + count;
-    StartRead(1 - current_);
+    // A short read has met the end of the file: nothing more to read ahead.
+    if (count == bufferSize_)
+        StartRead(1 - current_);
     return true;
 }
 
-ByteWriter::ByteWriter(HANDLE file)
+ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize)
     : file_(file)
-    , buffers_ {std::make_unique<std::uint8_t[]>(kWriteBufferSize), std::make_unique<std::uint8_t[]>(kWriteBufferSize)}
+    , bufferSize_(std::max<std::size_t>(bufferSize, 1))
+    , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_),
+                std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)}
     , next_(buffers_[0].get())
-    , end_(buffers_[0].get() + kWriteBufferSize)
+    , end_(buffers_[0].get() + bufferSize_)
 {
 }
 
@@ -143,7 +147,7 @@ void ByteWriter::Drain()
     }
     bufferOffset_ += count;
     next_ = Buffer();
-    end_ = Buffer() + kWriteBufferSize;
+    end_ = Buffer() + bufferSize_;
 }
 
 void ByteWriter::Write(std::span<const std::uint8_t> bytes)

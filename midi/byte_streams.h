@@ -11,6 +11,7 @@
 
 #include "platform/win_api.h"
 
+// The largest buffers; a stream may be given smaller ones to suit its file.
 inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
 inline constexpr std::size_t kWriteBufferSize = 4 * kStreamBufferSize;
 // How many bytes a window holds at least, and how many readable zero bytes
@@ -21,7 +22,9 @@ inline constexpr std::size_t kWindowSize = 16;
 // Reads a file strictly forward.
 class ByteReader {
 public:
-    explicit ByteReader(HANDLE file);
+    // bufferSize: the bytes each of the two buffers reads at a time, at least
+    // 2 * kWindowSize.
+    explicit ByteReader(HANDLE file, std::size_t bufferSize = kStreamBufferSize);
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
     ~ByteReader();
@@ -63,6 +66,7 @@ public:
     // Offset of the next byte in the file.
     std::uint64_t Offset() const { return origin_ + static_cast<std::uint64_t>(next_ - buffers_[current_].get()); }
 
+    std::size_t BufferSize() const { return bufferSize_; }
     bool Failed() const { return error_ != ERROR_SUCCESS; }
     DWORD Error() const { return error_; }
 
@@ -74,6 +78,7 @@ private:
     DWORD FinishRead();
 
     HANDLE file_;
+    std::size_t bufferSize_;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
     int current_ = 0;
     const std::uint8_t* next_;
@@ -92,7 +97,7 @@ private:
 // are dropped and Failed() tells, so callers check once at the end.
 class ByteWriter {
 public:
-    explicit ByteWriter(HANDLE file);
+    explicit ByteWriter(HANDLE file, std::size_t bufferSize = kWriteBufferSize);
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
     ~ByteWriter();
@@ -125,6 +130,7 @@ public:
 
     std::uint64_t Offset() const { return bufferOffset_ + static_cast<std::uint64_t>(next_ - Buffer()); }
 
+    std::size_t BufferSize() const { return bufferSize_; }
     bool Failed() const { return error_ != ERROR_SUCCESS; }
     DWORD Error() const { return error_; }
 
@@ -136,6 +142,7 @@ private:
     void FinishWrite();
 
     HANDLE file_;
+    std::size_t bufferSize_;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
     int current_ = 0;
     std::uint8_t* next_;

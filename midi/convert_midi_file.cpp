@@ -1,5 +1,6 @@
 #include "midi/convert_midi_file.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "midi/byte_streams.h"
@@ -8,6 +9,20 @@
 #include "platform/unique_handle.h"
 
 namespace {
+
+constexpr std::size_t kLyricBufferSize = 16 * 1024;
+constexpr std::size_t kBufferGranule = 4096;
+
+// Buffers as large as the file, within bounds: a typical song takes one read,
+// and a large file streams through the largest buffers.
+std::size_t ReadBufferSizeFor(HANDLE source)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(source, &info) || info.nFileSizeHigh != 0)
+        return kStreamBufferSize;
+    const std::size_t rounded = (std::size_t {info.nFileSizeLow} / kBufferGranule + 1) * kBufferGranule;
+    return std::min(rounded, kStreamBufferSize);
+}
 
 void Finish(AppState& state, FileResult result, OutcomeReason reason, const std::string& subject = {},
             DWORD systemError = ERROR_SUCCESS)
@@ -126,11 +141,12 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         return;
     }
 
-    ByteReader in(source.Get());
-    ByteWriter out(copy.Handle());
+    const std::size_t readBufferSize = ReadBufferSizeFor(source.Get());
+    ByteReader in(source.Get(), readBufferSize);
+    ByteWriter out(copy.Handle(), CopyBufferSizeFor(readBufferSize));
     std::optional<ByteWriter> lyrics;
     if (text)
-        lyrics.emplace(text->Handle());
+        lyrics.emplace(text->Handle(), kLyricBufferSize);
 
     const FilterResult result = FilterLyrics(in, out, lyrics ? &*lyrics : nullptr);
     switch (result.end) {

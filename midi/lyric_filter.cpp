@@ -1,6 +1,7 @@
 #include "midi/lyric_filter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "midi/provenance.h"
@@ -25,7 +26,7 @@ constexpr std::size_t kEventHeadRoom = 2 * kVarLenRoom + 2;
 // removed lyric's time, two bytes in and up to six out.  So a writer with
 // room for three windows takes a window's events without checking for room.
 constexpr std::size_t kMaxGrowth = 3;
-static_assert(kMaxGrowth * (kStreamBufferSize + kWindowSize) + kEventHeadRoom <= kWriteBufferSize);
+static_assert(kMaxGrowth * (kStreamBufferSize + 2 * kWindowSize) + kEventHeadRoom <= kWriteBufferSize);
 // An event's head as read (delta, status, type and length, with the byte
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
@@ -394,7 +395,14 @@ bool Filter::PassData(const EventData& data)
 
 } // namespace
 
+std::size_t CopyBufferSizeFor(std::size_t readBufferSize)
+{
+    return kMaxGrowth * (readBufferSize + 2 * kWindowSize) + kEventHeadRoom;
+}
+
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics)
 {
+    if (out.BufferSize() < CopyBufferSizeFor(in.BufferSize()))
+        std::abort(); // a writer too small would be overrun
     return Filter(in, out, lyrics).Run();
 }

@@ -22,7 +22,11 @@ struct FilterResult {
     unsigned track = 0;
 };
 
-// Reads in to the end of its last declared track and writes the copy to out;
+// The buffer size the copy's writer needs for a reader of readBufferSize.
+std::size_t CopyBufferSizeFor(std::size_t readBufferSize);
+
+// Reads in to the end of its last declared track and writes the copy to out,
+// whose buffers must be CopyBufferSizeFor(in.BufferSize()) or larger;
 // the data of every removed lyric event goes to lyrics when it is given.
 // Write failures are left in the writers for the caller to check.
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics);

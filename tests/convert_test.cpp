@@ -102,7 +102,7 @@ std::vector<CopyCase> CopyCases()
         {"the marker in a lyric event is found, the lyric still removed",
          InOneTrack(Join({Lyric(0, "(C)Tunari"), NoteOn(4, 60, 64), EndOfTrack()})),
          InOneTrack(Join({NoteOn(4, 60, 64), EndOfTrack()}))},
-        {"a track longer than the stream buffers gets its length rewritten",
+        {"a long track keeps its length right",
          MakerFile(Join({Lyric(0, "la"), Meta(0, 0x01, Bytes(150000, 'y')), Lyric(0, "la")})),
          MakerFile(Meta(0, 0x01, Bytes(150000, 'y')))},
         {"the marker is found after a false start", MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998"))),
@@ -125,6 +125,12 @@ TEST_P(CopyTest, WritesTheExpectedCopy)
     EXPECT_EQ(*run.copy, GetParam().expected);
     EXPECT_EQ(run.outputEntries, std::vector<std::string> {"song.mid"});
     EXPECT_EQ(run.state.convertedCount, 1);
+}
+
+TEST_P(CopyTest, WritesTheSameWhereverTheReadBuffersEnd)
+{
+    for (std::size_t size : {std::size_t {32}, std::size_t {33}, std::size_t {47}, std::size_t {100}})
+        EXPECT_EQ(FilterWithReadBuffer(GetParam().source, size), GetParam().expected) << "buffers of " << size;
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()),

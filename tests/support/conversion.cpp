@@ -5,6 +5,26 @@
 #include <gtest/gtest.h>
 
 #include "midi/convert_midi_file.h"
+#include "midi/lyric_filter.h"
+#include "platform/unique_handle.h"
+
+Bytes FilterWithReadBuffer(const Bytes& source, std::size_t readBufferSize)
+{
+    TempFolder folder;
+    WriteBytes(folder / "in", source);
+    {
+        UniqueHandle in(CreateFile((folder / "in").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_OVERLAPPED, nullptr));
+        UniqueHandle out(CreateFile((folder / "out").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_FLAG_OVERLAPPED, nullptr));
+        ByteReader reader(in.Get(), readBufferSize);
+        ByteWriter writer(out.Get(), CopyBufferSizeFor(reader.BufferSize()));
+        const FilterResult result = FilterLyrics(reader, writer, nullptr);
+        if (!writer.Flush() || result.end != FilterEnd::Complete)
+            return {};
+    }
+    return ReadBytes(folder / "out");
+}
 
 ConversionRun RunConversion(const Bytes& source, const ConversionOptions& options)
 {

@@ -21,6 +21,10 @@ struct ConversionOptions {
     std::optional<Bytes> existingText;
 };
 
+// The copy that the stream walk writes for source with the reader's buffers
+// of readBufferSize; empty unless the walk completes.
+Bytes FilterWithReadBuffer(const Bytes& source, std::size_t readBufferSize);
+
 // Converts source (written to "song.mid") into "no_Lyric/song.mid".  Fails
 // the test if the source changes.
 ConversionRun RunConversion(const Bytes& source, const ConversionOptions& options = {});
