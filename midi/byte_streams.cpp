@@ -3,21 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-void SetOffset(OVERLAPPED& overlapped, std::uint64_t offset)
-{
-    overlapped = OVERLAPPED {};
-    overlapped.Offset = static_cast<DWORD>(offset);
-    overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
-}
-
-DWORD ErrorOr(DWORD error, DWORD otherwise)
-{
-    return error == ERROR_SUCCESS ? otherwise : error;
-}
-
-} // namespace
 
 // A read buffer holds room for the bytes carried over, the data, and the
 // zeros that follow it.
@@ -26,6 +11,7 @@ ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
     , bufferSize_(std::max(bufferSize, 2 * kWindowSize))
     , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
                 std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)}
+    , read_(file)
 {
     // Nothing is held yet: the current buffer is empty at the place where
     // its data would start.
@@ -34,46 +20,24 @@ ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
     StartRead(1);
 }
 
-ByteReader::~ByteReader()
-{
-    if (reading_)
-        FinishRead();
-}
-
 void ByteReader::StartRead(int buffer)
 {
-    SetOffset(read_, readOffset_);
-    reading_ = true;
-    DWORD count = 0;
-    if (ReadFile(file_, buffers_[buffer].get() + kWindowSize, static_cast<DWORD>(bufferSize_), &count,
-                 &read_)) {
-        // Done at once: GetOverlappedResult still reports it.
-        return;
-    }
-    const DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) {
-        read_.Internal = error;
-        read_.InternalHigh = 0;
-    }
+    read_.StartRead(buffers_[buffer].get() + kWindowSize, static_cast<DWORD>(bufferSize_), readOffset_);
 }
 
 // The bytes the read under way brought, 0 at the end of the file or on error.
 DWORD ByteReader::FinishRead()
 {
-    reading_ = false;
-    DWORD count = 0;
-    if (!GetOverlappedResult(file_, &read_, &count, TRUE)) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_HANDLE_EOF)
-            error_ = ErrorOr(error, ERROR_INVALID_HANDLE);
-        return 0;
-    }
+    DWORD error;
+    const DWORD count = read_.Wait(error);
+    if (error != ERROR_SUCCESS && error != ERROR_HANDLE_EOF)
+        error_ = error;
     return count;
 }
 
 bool ByteReader::NextBuffer(std::size_t kept)
 {
-    if (atEnd_ || Failed() || !reading_)
+    if (atEnd_ || Failed() || !read_.Pending())
         return false;
     const DWORD count = FinishRead();
     if (count == 0) {
@@ -103,43 +67,28 @@ ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize)
                 std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)}
     , next_(buffers_[0].get())
     , end_(buffers_[0].get() + bufferSize_)
+    , write_(file)
 {
-}
-
-ByteWriter::~ByteWriter()
-{
-    if (writing_)
-        FinishWrite();
 }
 
 void ByteWriter::StartWrite(const void* bytes, DWORD count, std::uint64_t offset)
 {
-    SetOffset(write_, offset);
     writeCount_ = count;
-    writing_ = true;
-    if (WriteFile(file_, bytes, count, nullptr, &write_))
-        return;
-    const DWORD error = GetLastError();
-    if (error != ERROR_IO_PENDING) {
-        write_.Internal = error;
-        write_.InternalHigh = 0;
-    }
+    write_.StartWrite(bytes, count, offset);
 }
 
 void ByteWriter::FinishWrite()
 {
-    writing_ = false;
-    DWORD count = 0;
-    if (!GetOverlappedResult(file_, &write_, &count, TRUE))
-        error_ = ErrorOr(error_, ErrorOr(GetLastError(), ERROR_DISK_FULL));
-    else if (count != writeCount_)
-        error_ = ErrorOr(error_, ERROR_DISK_FULL);
+    DWORD error;
+    const DWORD count = write_.Wait(error);
+    if (error_ == ERROR_SUCCESS && (error != ERROR_SUCCESS || count != writeCount_))
+        error_ = error != ERROR_SUCCESS ? error : ERROR_DISK_FULL;
 }
 
 void ByteWriter::Drain()
 {
     const auto count = static_cast<DWORD>(next_ - Buffer());
-    if (writing_)
+    if (write_.Pending())
         FinishWrite();
     if (count > 0 && !Failed()) {
         StartWrite(Buffer(), count, bufferOffset_);
@@ -185,7 +134,7 @@ void ByteWriter::PatchBigEndian32(std::uint64_t offset, std::uint32_t value)
 bool ByteWriter::Flush()
 {
     Drain();
-    if (writing_)
+    if (write_.Pending())
         FinishWrite();
     return !Failed();
 }

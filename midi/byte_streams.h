@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+#include "midi/file_transfer.h"
 #include "platform/win_api.h"
 
 // The largest buffers; a stream may be given smaller ones to suit its file.
@@ -27,7 +28,6 @@ public:
     explicit ByteReader(HANDLE file, std::size_t bufferSize = kStreamBufferSize);
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
-    ~ByteReader();
 
     // The next byte; false at the end of the file or on a read error.
     bool Get(std::uint8_t& byte)
@@ -86,8 +86,7 @@ private:
     // File offset that the start of the current buffer stands for.
     std::uint64_t origin_ = 0;
     std::uint64_t readOffset_ = 0;
-    OVERLAPPED read_ {};
-    bool reading_ = false;
+    FileTransfer read_; // the read ahead into the other buffer
     bool atEnd_ = false;
     DWORD error_ = ERROR_SUCCESS;
 };
@@ -100,7 +99,6 @@ public:
     explicit ByteWriter(HANDLE file, std::size_t bufferSize = kWriteBufferSize);
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
-    ~ByteWriter();
 
     void Put(std::uint8_t byte)
     {
@@ -148,8 +146,7 @@ private:
     std::uint8_t* next_;
     std::uint8_t* end_;
     std::uint64_t bufferOffset_ = 0;
-    OVERLAPPED write_ {};
+    FileTransfer write_; // the other buffer, being written out
     DWORD writeCount_ = 0;
-    bool writing_ = false;
     DWORD error_ = ERROR_SUCCESS;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Odelix and runs every test: the plain
-# build, the AddressSanitizer and UndefinedBehaviorSanitizer build, and the
-# fuzz target for a minute.
+# build, the AddressSanitizer and UndefinedBehaviorSanitizer build, the
+# ThreadSanitizer build, and the fuzz target for a minute.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,6 +44,9 @@ run_suite() {
 run_suite default -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=address,undefined -DODELIX_BENCH=OFF
+# The file transfers run on a worker thread.
+TSAN_OPTIONS=halt_on_error=1 \
+  run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
 step "Fuzzing the conversion"
 if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then
@@ -52,6 +55,6 @@ else
   failed=$((failed + 1))
 fi
 
-step "Summary (both builds' tests and the fuzz run)"
+step "Summary (the three builds' tests and the fuzz run)"
 echo "$passed passed, $failed failed"
 ((failed == 0))
