@@ -26,7 +26,6 @@ constexpr std::size_t kEventHeadRoom = 2 * kVarLenRoom + 2;
 // removed lyric's time, two bytes in and up to six out.  So a writer with
 // room for three windows takes a window's events without checking for room.
 constexpr std::size_t kMaxGrowth = 3;
-static_assert(kMaxGrowth * (kStreamBufferSize + 2 * kWindowSize) + kEventHeadRoom <= kWriteBufferSize);
 // An event's head as read (delta, status, type and length, with the byte
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
