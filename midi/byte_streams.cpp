@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-
 // A read buffer holds room for the bytes carried over, the data, and the
 // zeros that follow it.
 ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
-    : file_(file)
-    , bufferSize_(std::max(bufferSize, 2 * kWindowSize))
+    : bufferSize_(std::max(bufferSize, 2 * kWindowSize))
     , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
                 std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)}
     , read_(file)
@@ -61,8 +59,7 @@ bool ByteReader::NextBuffer(std::size_t kept)
 }
 
 ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize)
-    : file_(file)
-    , bufferSize_(std::max<std::size_t>(bufferSize, 1))
+    : bufferSize_(std::max<std::size_t>(bufferSize, 1))
     , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_),
                 std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)}
     , next_(buffers_[0].get())

@@ -77,7 +77,6 @@ private:
     void StartRead(int buffer);
     DWORD FinishRead();
 
-    HANDLE file_;
     std::size_t bufferSize_;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
     int current_ = 0;
@@ -139,7 +138,6 @@ private:
     void StartWrite(const void* bytes, DWORD count, std::uint64_t offset);
     void FinishWrite();
 
-    HANDLE file_;
     std::size_t bufferSize_;
     std::array<std::unique_ptr<std::uint8_t[]>, 2> buffers_;
     int current_ = 0;

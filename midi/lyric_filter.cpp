@@ -253,11 +253,20 @@ template <bool kNearEnd>
     // Past the end the window reads as zeros, which end any quantity; a
     // head that reaches into them is cut off.
     const auto cutOff = [&](const std::uint8_t* at) { return kNearEnd && at > end; };
+    // Reads a quantity at p; false, the walk stopped, for one cut off or
+    // longer than four bytes.
+    const auto readQuantity = [&](std::uint32_t& value, Damage tooLong) {
+        if (ReadVarLen(p, value) && !cutOff(p))
+            return true;
+        // A quantity too long ends on real bytes: p is at its fifth.
+        StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : tooLong, cutOff(p + 1) ? end : p);
+        return false;
+    };
 
     std::uint32_t delta;
-    if (!ReadVarLen(p, delta))
-        return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::DeltaTooLong, cutOff(p + 1) ? end : p);
-    if (cutOff(p + 1))
+    if (!readQuantity(delta, Damage::DeltaTooLong))
+        return Step::Stop;
+    if (cutOff(p + 1)) // no status byte
         return StopAt(c, Damage::EndsInsideTrack, end);
     // Both at most kMaxVarLen, so the sum cannot wrap.
     delta += state.pendingDelta;
@@ -290,10 +299,8 @@ template <bool kNearEnd>
 
     if (status == kMeta) {
         const std::uint8_t type = *p++;
-        if (!ReadVarLen(p, data.length))
-            return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::LengthTooLong, cutOff(p + 1) ? end : p);
-        if (cutOff(p))
-            return StopAt(c, Damage::EndsInsideTrack, end);
+        if (!readQuantity(data.length, Damage::LengthTooLong))
+            return Step::Stop;
         data.lyric = type == kLyricType;
         data.written = !data.lyric;
         data.searched = !result_.markerFound;
@@ -313,10 +320,8 @@ template <bool kNearEnd>
     if (status == kSystemExclusive || status == kEscape) {
         // A length and that many bytes, passed through as they stand.
         const std::uint8_t* const lengthStart = p;
-        if (!ReadVarLen(p, data.length))
-            return StopAt(c, cutOff(p + 1) ? Damage::EndsInsideTrack : Damage::LengthTooLong, cutOff(p + 1) ? end : p);
-        if (cutOff(p))
-            return StopAt(c, Damage::EndsInsideTrack, end);
+        if (!readQuantity(data.length, Damage::LengthTooLong))
+            return Step::Stop;
         data.lyric = false;
         data.written = true;
         data.searched = false;
@@ -337,8 +342,8 @@ template <bool kNearEnd>
 }
 
 // Passes on the data of the event whose head was just read when the window
-// holds it whole and the writer has room for it; false, with nothing done,
-// when it does not.
+// holds it whole (the writer's room was made for the whole window); false,
+// with nothing done, when it does not.
 [[gnu::always_inline]] inline bool Filter::CopyDataInWindow(Cursor& c, const EventData& data)
 {
     const auto length = static_cast<std::ptrdiff_t>(data.length);

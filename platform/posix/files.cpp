@@ -144,18 +144,6 @@ BOOL GetOverlappedResult(HANDLE, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfByte
     return FinishOverlapped(lpOverlapped, lpNumberOfBytesTransferred, bWait);
 }
 
-BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, LARGE_INTEGER* lpNewFilePointer,
-                      DWORD dwMoveMethod)
-{
-    int origin = dwMoveMethod == FILE_BEGIN ? SEEK_SET : dwMoveMethod == FILE_CURRENT ? SEEK_CUR : SEEK_END;
-    off_t position = lseek(DescriptorOf(hFile), static_cast<off_t>(liDistanceToMove.QuadPart), origin);
-    if (position < 0)
-        return FailFromErrno();
-    if (lpNewFilePointer)
-        lpNewFilePointer->QuadPart = position;
-    return TRUE;
-}
-
 BOOL FlushFileBuffers(HANDLE hFile)
 {
     if (fdatasync(DescriptorOf(hFile)) != 0)
