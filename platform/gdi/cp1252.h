@@ -1,0 +1,17 @@
+// The Windows-1252 code page, the program's 8-bit text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The Unicode character of a Windows-1252 byte; the five bytes the code
+// page leaves undefined give U+FFFD.
+char32_t Cp1252ToUnicode(unsigned char byte);
+
+// UTF-8 text as Windows-1252: each character outside the code page, and
+// each byte that is not well-formed UTF-8, becomes '?'.
+std::string Utf8ToCp1252(std::string_view utf8);
+
+} // namespace platform
