@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/file_outcome.h"
+#include "platform/win_user.h"
+#include "ui/text_table.h"
 
 // A flag is a byte: 0 is off, anything else on.  The program sets a flag on
 // as kFlagOn, which the profile stores as "-1".
@@ -37,6 +39,15 @@ struct AppState {
     int failedCount = 0;
     // How the last file handed to ProcessFile ended, with the reason.
     FileOutcome lastOutcome;
+
+    HWND mainWindow = nullptr;
+    HBRUSH backgroundBrush = nullptr;
+    HMENU popupMenu = nullptr;
+    HMENU languageMenu = nullptr;
+    HICON appIcon = nullptr;
+
+    TextTable textTable;
+    bool languageApplied = false;
 
     std::string browserCommand;
     std::string siteAddress;

@@ -12,6 +12,7 @@
 
 #include "platform/win_types.h"
 #include "platform/win_profile.h"
+#include "platform/win_user.h"
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -89,6 +90,9 @@ constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 
 constexpr UINT MAX_PATH = 260;
 

@@ -22,6 +22,7 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using HANDLE = void*;
 using ULONG_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;

@@ -40,6 +40,9 @@ public:
     struct Impl;
 
 private:
+    // StockFontFace sets the System font's cell, which no whole pixel size
+    // of DejaVu Sans Bold gives by the font's own metrics.
+    friend const FontFace* StockFontFace(StockFontKind kind);
     explicit FontFace(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -3,7 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
+
+#include "platform/error_text.h"
 
 namespace {
 
@@ -32,6 +36,12 @@ constexpr ErrorPair kErrorPairs[] = {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
 
+std::map<DWORD, std::string>& OwnTexts()
+{
+    static std::map<DWORD, std::string> texts;
+    return texts;
+}
+
 } // namespace
 
 DWORD ErrorCodeFromErrno(int error)
@@ -45,8 +55,16 @@ DWORD ErrorCodeFromErrno(int error)
     return kErrnoCodeBit | static_cast<DWORD>(error);
 }
 
+void SetLastErrorText(DWORD code, const std::string& text)
+{
+    OwnTexts()[code] = text;
+    SetLastError(code);
+}
+
 int ErrnoFromErrorCode(DWORD code)
 {
+    if (code == ERROR_NO_DISPLAY)
+        return -1;
     if (code & kErrnoCodeBit)
         return static_cast<int>(code & ~kErrnoCodeBit);
     if (code == ERROR_FILE_EXISTS)
@@ -85,7 +103,9 @@ DWORD FormatMessage(DWORD dwFlags, LPCVOID, DWORD dwMessageId, DWORD, LPSTR lpBu
     int error = ErrnoFromErrorCode(dwMessageId);
     char unknown[40];
     std::string_view text;
-    if (error < 0) {
+    if (auto own = OwnTexts().find(dwMessageId); own != OwnTexts().end()) {
+        text = own->second;
+    } else if (error < 0) {
         std::snprintf(unknown, sizeof unknown, "System error %u", static_cast<unsigned>(dwMessageId));
         text = unknown;
     } else {

@@ -1,0 +1,13 @@
+// PNG files of 8-bit RGB pictures, stored without compression.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The bytes of a PNG file for width * height pixels of 0x00RRGGBB.
+std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height);
+
+} // namespace platform

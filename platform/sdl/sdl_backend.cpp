@@ -1,0 +1,319 @@
+// The display on a desktop: each top-level window one borderless SDL window
+// showing its frame.
+#include <SDL.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/win_user.h"
+#include "platform/window/display_backend.h"
+
+namespace platform {
+namespace {
+
+struct SdlSurface {
+    SDL_Window* window = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+struct SdlState {
+    std::map<SurfaceId, SdlSurface> surfaces;
+    SurfaceId nextId = 1;
+    // SDL hands over a drop one name at a time; they are gathered until
+    // the drop is complete.
+    std::vector<std::string> dropping;
+    Uint32 dropWindow = 0;
+};
+
+SdlState& State()
+{
+    static SdlState state;
+    return state;
+}
+
+SurfaceId SurfaceOfWindowId(Uint32 windowId)
+{
+    for (const auto& [id, surface] : State().surfaces)
+        if (SDL_GetWindowID(surface.window) == windowId)
+            return id;
+    return 0;
+}
+
+SDL_Window* WindowOf(SurfaceId id)
+{
+    auto found = State().surfaces.find(id);
+    return found == State().surfaces.end() ? nullptr : found->second.window;
+}
+
+unsigned VirtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<unsigned>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<unsigned>('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<unsigned>(0x70 + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    default:
+        return 0;
+    }
+}
+
+void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
+{
+    int left = 0;
+    int top = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+        SDL_GetWindowPosition(window, &left, &top);
+    out.x = left + x;
+    out.y = top + y;
+}
+
+bool Open(std::string& error)
+{
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+    return true;
+}
+
+void Close()
+{
+    for (auto& [id, surface] : State().surfaces)
+        SDL_DestroyWindow(surface.window);
+    State().surfaces.clear();
+    SDL_Quit();
+}
+
+void ScreenSize(int& width, int& height)
+{
+    SDL_DisplayMode mode {};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        width = 640;
+        height = 480;
+    }
+}
+
+SurfaceId CreateSurface(const SurfaceSpec& spec)
+{
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    if (spec.topmost)
+        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+    if (!window)
+        return 0;
+    SdlState& state = State();
+    const SurfaceId id = state.nextId++;
+    state.surfaces[id] = SdlSurface {window, spec.width, spec.height};
+    // A window manager may place a new window where it likes; put it back.
+    SDL_SetWindowPosition(window, spec.x, spec.y);
+    return id;
+}
+
+void DestroySurface(SurfaceId id)
+{
+    auto found = State().surfaces.find(id);
+    if (found == State().surfaces.end())
+        return;
+    SDL_DestroyWindow(found->second.window);
+    State().surfaces.erase(found);
+}
+
+void SetTitle(SurfaceId id, const std::string& title)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void Move(SurfaceId id, int x, int y)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_SetWindowPosition(window, x, y);
+}
+
+bool Position(SurfaceId id, int& x, int& y)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return false;
+    SDL_GetWindowPosition(window, &x, &y);
+    return true;
+}
+
+void SetTopmost(SurfaceId id, bool topmost)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+}
+
+void Raise(SurfaceId id)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_RaiseWindow(window);
+}
+
+void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown)
+        return;
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_XRGB8888);
+    if (!frame)
+        return;
+    SDL_BlitSurface(frame, nullptr, shown, nullptr);
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(window);
+}
+
+bool Translate(const SDL_Event& in, BackendEvent& out)
+{
+    out = BackendEvent {};
+    switch (in.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        out.kind = BackendEventKind::MouseButton;
+        out.surface = SurfaceOfWindowId(in.button.windowID);
+        out.down = in.type == SDL_MOUSEBUTTONDOWN;
+        if (in.button.button == SDL_BUTTON_LEFT)
+            out.button = MouseButton::Left;
+        else if (in.button.button == SDL_BUTTON_RIGHT)
+            out.button = MouseButton::Right;
+        else
+            out.button = MouseButton::Middle;
+        ScreenPoint(in.button.windowID, in.button.x, in.button.y, out);
+        return true;
+    case SDL_MOUSEMOTION:
+        out.kind = BackendEventKind::MouseMotion;
+        out.surface = SurfaceOfWindowId(in.motion.windowID);
+        ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.kind = BackendEventKind::Key;
+        out.surface = SurfaceOfWindowId(in.key.windowID);
+        out.down = in.type == SDL_KEYDOWN;
+        out.virtualKey = VirtualKey(in.key.keysym.sym);
+        out.alt = (in.key.keysym.mod & KMOD_ALT) != 0;
+        return out.virtualKey != 0;
+    case SDL_QUIT:
+        // Only signals end up here (the last window closing does not).
+        out.kind = BackendEventKind::CloseRequest;
+        return true;
+    case SDL_DROPBEGIN:
+        State().dropping.clear();
+        State().dropWindow = in.drop.windowID;
+        return false;
+    case SDL_DROPFILE:
+        if (in.drop.file) {
+            State().dropping.emplace_back(in.drop.file);
+            State().dropWindow = in.drop.windowID;
+            SDL_free(in.drop.file);
+        }
+        return false;
+    case SDL_DROPTEXT:
+        if (in.drop.file)
+            SDL_free(in.drop.file);
+        return false;
+    case SDL_DROPCOMPLETE:
+        out.kind = BackendEventKind::Drop;
+        out.surface = SurfaceOfWindowId(in.drop.windowID ? in.drop.windowID : State().dropWindow);
+        out.files = std::move(State().dropping);
+        State().dropping.clear();
+        return !out.files.empty();
+    case SDL_WINDOWEVENT:
+        out.surface = SurfaceOfWindowId(in.window.windowID);
+        switch (in.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out.kind = BackendEventKind::CloseRequest;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.kind = BackendEventKind::Exposed;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_MOVED:
+            out.kind = BackendEventKind::Moved;
+            out.x = in.window.data1;
+            out.y = in.window.data2;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = BackendEventKind::FocusGained;
+            return out.surface != 0;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool NextEvent(BackendEvent& event)
+{
+    SDL_Event in;
+    while (SDL_PollEvent(&in)) {
+        if (Translate(in, event))
+            return true;
+    }
+    return false;
+}
+
+void WaitEvent(int milliseconds)
+{
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+PointerState Pointer()
+{
+    PointerState pointer;
+    const Uint32 buttons = SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    pointer.leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
+    pointer.rightDown = (buttons & SDL_BUTTON_RMASK) != 0;
+    return pointer;
+}
+
+const DisplayBackend kSdlBackend {
+    "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
+    Position,  SetTopmost, Raise,   Present,    NextEvent,     WaitEvent,      Pointer,
+};
+
+} // namespace
+
+const DisplayBackend& SdlBackend()
+{
+    return kSdlBackend;
+}
+
+} // namespace platform

@@ -1,0 +1,85 @@
+// What the window system needs of a display: one small table of functions,
+// one table a backend (SDL2 on a desktop, headless for tests).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A top-level window as the display knows it; 0 is none.
+using SurfaceId = std::uint32_t;
+
+struct SurfaceSpec {
+    std::string title; // UTF-8
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool topmost = false;
+};
+
+enum class BackendEventKind {
+    MouseButton,  // a button pressed or released at (x, y) on the screen
+    MouseMotion,  // the pointer moved to (x, y)
+    Key,          // a key pressed or released
+    CloseRequest, // the user asked to close the surface (window manager, signal)
+    Drop,         // files dropped on the surface
+    Exposed,      // the display lost the surface's pixels: paint it again
+    Moved,        // the surface now stands at (x, y)
+    FocusGained,  // the surface takes keyboard input
+};
+
+enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
+
+struct BackendEvent {
+    BackendEventKind kind = BackendEventKind::MouseMotion;
+    SurfaceId surface = 0; // 0: the window system's active window
+    int x = 0;
+    int y = 0;
+    MouseButton button = MouseButton::Left;
+    bool down = false;
+    unsigned virtualKey = 0; // Windows virtual-key code
+    bool alt = false;
+    std::vector<std::string> files; // file system names, as the system gives them
+};
+
+struct PointerState {
+    int x = 0;
+    int y = 0;
+    bool leftDown = false;
+    bool rightDown = false;
+};
+
+struct DisplayBackend {
+    const char* name;
+    // Connects to the display; on failure `error` says why.
+    bool (*Open)(std::string& error);
+    void (*Close)();
+    void (*ScreenSize)(int& width, int& height);
+    SurfaceId (*CreateSurface)(const SurfaceSpec& spec);
+    void (*DestroySurface)(SurfaceId surface);
+    void (*SetTitle)(SurfaceId surface, const std::string& title);
+    void (*Move)(SurfaceId surface, int x, int y);
+    // Where the display has the surface; false when it cannot tell.
+    bool (*Position)(SurfaceId surface, int& x, int& y);
+    void (*SetTopmost)(SurfaceId surface, bool topmost);
+    void (*Raise)(SurfaceId surface);
+    // Shows width * height pixels (0x00RRGGBB) on the surface at once.
+    void (*Present)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);
+    // The next waiting event, without waiting; false when there is none.
+    bool (*NextEvent)(BackendEvent& event);
+    // Waits until an event is waiting or the time has passed.
+    void (*WaitEvent)(int milliseconds);
+    PointerState (*Pointer)();
+};
+
+const DisplayBackend& SdlBackend();
+const DisplayBackend& HeadlessBackend();
+
+// The backend the window system opens on first use (SDL unless a test
+// chose otherwise before any window exists).
+void SelectDisplayBackend(const DisplayBackend& backend);
+
+} // namespace platform
