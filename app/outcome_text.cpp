@@ -4,31 +4,126 @@
 
 namespace {
 
-std::string DamageText(Damage damage, unsigned track)
+// The phrases of one language, in Windows-1252; "#" stands for a track number, "@" for the
+// file or folder concerned.
+struct Phrases {
+    const char* endsInHeader;
+    const char* endsInTrackHeader;
+    const char* endsInsideTrack;
+    const char* deltaTooLong;
+    const char* lengthTooLong;
+    const char* deltaTooLarge;
+    const char* missingStatus;
+    const char* trackTooLong;
+    const char* unknownDamage;
+    const char* converted;
+    const char* notMakerFile;
+    const char* formatTwoOrHigher;
+    const char* damagedAt; // followed by the offset and the damage in brackets
+    const char* isFolder;
+    const char* cannotOpen;
+    const char* cannotRead;
+    const char* destinationIsSource;
+    const char* destinationIsFolder;
+    const char* outputFolderIsFile;
+    const char* cannotCreateFolder;
+    const char* cannotCreateFile;
+    const char* cannotWrite;
+    const char* cannotReplace;
+    const char* unknownOutcome;
+};
+
+constexpr Phrases kEnglishPhrases {
+    "the file ends inside its header",
+    "the file ends inside the header of track #",
+    "the file ends inside track #",
+    "a delta time of more than four bytes in track #",
+    "an event length of more than four bytes in track #",
+    "a removed lyric's time makes a delta time too large in track #",
+    "an event without a status byte in track #",
+    "track # grows too long for a MIDI file",
+    "unknown damage",
+    "converted",
+    "not a Tunari file",
+    "format 2 or higher",
+    "damaged at byte ",
+    "is a folder",
+    "cannot open",
+    "cannot read",
+    "the copy @ would replace the file itself",
+    "cannot write @: a folder of that name is in the way",
+    "cannot create folder @: a file of that name is in the way",
+    "cannot create folder @",
+    "cannot create a file beside @",
+    "cannot write @",
+    "cannot put the copy in place at @",
+    "unknown outcome",
+};
+
+constexpr Phrases kGermanPhrases {
+    "die Datei endet in ihrem Kopf",
+    "die Datei endet im Kopf von Spur #",
+    "die Datei endet in Spur #",
+    "eine Deltazeit von mehr als vier Bytes in Spur #",
+    "eine Ereignisl\xE4" "nge von mehr als vier Bytes in Spur #",
+    "die Zeit eines entfernten Lyrics macht eine Deltazeit zu gro\xDF" " in Spur #",
+    "ein Ereignis ohne Statusbyte in Spur #",
+    "Spur # wird zu lang f\xFCr ein Midi File",
+    "unbekannter Schaden",
+    "konvertiert",
+    "kein Tunari Midi File",
+    "Format 2 oder h\xF6her",
+    "besch\xE4" "digt bei Byte ",
+    "ist ein Verzeichnis",
+    "kann nicht ge\xF6" "ffnet werden",
+    "kann nicht gelesen werden",
+    "die Kopie @ w\xFCrde die Datei selbst ersetzen",
+    "kann @ nicht schreiben: ein Verzeichnis dieses Namens steht im Weg",
+    "kann Verzeichnis @ nicht anlegen: eine Datei dieses Namens steht im Weg",
+    "kann Verzeichnis @ nicht anlegen",
+    "kann keine Datei neben @ anlegen",
+    "kann @ nicht schreiben",
+    "kann die Kopie nicht nach @ stellen",
+    "unbekanntes Ergebnis",
+};
+
+std::string Fill(const char* phrase, const std::string& subject, unsigned track)
 {
-    std::string inTrack(1, ' ');
-    inTrack += std::to_string(track);
+    std::string text;
+    for (const char* c = phrase; *c; ++c) {
+        if (*c == '#')
+            text += std::to_string(track);
+        else if (*c == '@')
+            text += subject;
+        else
+            text += *c;
+    }
+    return text;
+}
+
+std::string DamageText(const Phrases& p, Damage damage, unsigned track)
+{
     switch (damage) {
     case Damage::EndsInHeader:
-        return "the file ends inside its header";
+        return p.endsInHeader;
     case Damage::EndsInTrackHeader:
-        return "the file ends inside the header of track" + inTrack;
+        return Fill(p.endsInTrackHeader, {}, track);
     case Damage::EndsInsideTrack:
-        return "the file ends inside track" + inTrack;
+        return Fill(p.endsInsideTrack, {}, track);
     case Damage::DeltaTooLong:
-        return "a delta time of more than four bytes in track" + inTrack;
+        return Fill(p.deltaTooLong, {}, track);
     case Damage::LengthTooLong:
-        return "an event length of more than four bytes in track" + inTrack;
+        return Fill(p.lengthTooLong, {}, track);
     case Damage::DeltaTooLarge:
-        return "a removed lyric's time makes a delta time too large in track" + inTrack;
+        return Fill(p.deltaTooLarge, {}, track);
     case Damage::MissingStatus:
-        return "an event without a status byte in track" + inTrack;
+        return Fill(p.missingStatus, {}, track);
     case Damage::TrackTooLong:
-        return "track" + inTrack + " grows too long for a MIDI file";
+        return Fill(p.trackTooLong, {}, track);
     case Damage::None:
         break;
     }
-    return "unknown damage";
+    return p.unknownDamage;
 }
 
 std::string WithError(std::string text, DWORD code)
@@ -53,38 +148,40 @@ std::string SystemErrorText(DWORD code)
     return text;
 }
 
-std::string DescribeOutcome(const FileOutcome& outcome)
+std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
 {
+    const Phrases& p = language == 0 ? kGermanPhrases : kEnglishPhrases;
+    const std::string& subject = outcome.subject;
     switch (outcome.reason) {
     case OutcomeReason::None:
-        return "converted";
+        return p.converted;
     case OutcomeReason::NotMakerFile:
-        return "not a Tunari file";
+        return p.notMakerFile;
     case OutcomeReason::FormatTwoOrHigher:
-        return "format 2 or higher";
+        return p.formatTwoOrHigher;
     case OutcomeReason::Damaged:
-        return "damaged at byte " + std::to_string(outcome.damageOffset) + " ("
-            + DamageText(outcome.damage, outcome.track) + ")";
+        return p.damagedAt + std::to_string(outcome.damageOffset) + " ("
+            + DamageText(p, outcome.damage, outcome.track) + ")";
     case OutcomeReason::SourceIsFolder:
-        return "is a folder";
+        return p.isFolder;
     case OutcomeReason::CannotOpenSource:
-        return WithError("cannot open", outcome.systemError);
+        return WithError(p.cannotOpen, outcome.systemError);
     case OutcomeReason::CannotReadSource:
-        return WithError("cannot read", outcome.systemError);
+        return WithError(p.cannotRead, outcome.systemError);
     case OutcomeReason::DestinationIsSource:
-        return "the copy " + outcome.subject + " would replace the file itself";
+        return Fill(p.destinationIsSource, subject, 0);
     case OutcomeReason::DestinationIsFolder:
-        return "cannot write " + outcome.subject + ": a folder of that name is in the way";
+        return Fill(p.destinationIsFolder, subject, 0);
     case OutcomeReason::OutputFolderIsFile:
-        return "cannot create folder " + outcome.subject + ": a file of that name is in the way";
+        return Fill(p.outputFolderIsFile, subject, 0);
     case OutcomeReason::CannotCreateFolder:
-        return WithError("cannot create folder " + outcome.subject, outcome.systemError);
+        return WithError(Fill(p.cannotCreateFolder, subject, 0), outcome.systemError);
     case OutcomeReason::CannotCreateFile:
-        return WithError("cannot create a file beside " + outcome.subject, outcome.systemError);
+        return WithError(Fill(p.cannotCreateFile, subject, 0), outcome.systemError);
     case OutcomeReason::CannotWriteFile:
-        return WithError("cannot write " + outcome.subject, outcome.systemError);
+        return WithError(Fill(p.cannotWrite, subject, 0), outcome.systemError);
     case OutcomeReason::CannotReplaceFile:
-        return WithError("cannot put the copy in place at " + outcome.subject, outcome.systemError);
+        return WithError(Fill(p.cannotReplace, subject, 0), outcome.systemError);
     }
-    return "unknown outcome";
+    return p.unknownOutcome;
 }

@@ -1,11 +1,14 @@
-// Why a file was refused or failed, told in a short English phrase.
+// Why a file was refused or failed, told in a short phrase.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/file_outcome.h"
 
-std::string DescribeOutcome(const FileOutcome& outcome);
+// language 0 is German, 1 English, as AppState::language; the command line
+// speaks English.
+std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language = 1);
 
 // The system's own text for an error code, without a closing line end.
 std::string SystemErrorText(DWORD code);

@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "app/failure_report.h"
 #include "midi/convert_midi_file.h"
 #include "platform/file_names.h"
 #include "platform/win_api.h"
+#include "ui/main_face.h"
 
 namespace {
 
@@ -81,6 +83,10 @@ void ProcessFile(AppState& state, const std::string& path)
     state.lastOutcome = FileOutcome {};
     if (!HasMidExtension(path))
         return;
+    if (state.interactive) {
+        const std::string displayPath = state.longFileNames ? LongFileName(path) : path;
+        ShowProgress(state, ShownName(displayPath));
+    }
 
     const OutputNames names = OutputNamesFor(path);
     if (!EnsureOutputFolder(state, names.outputDir))

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/command_line.h"
+#include "app/window_mode.h"
 #include "platform/win_api.h"
 
 namespace {
@@ -24,6 +25,5 @@ int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& 
         RunCommandLineBatch(state, report);
         return CommandLineExitStatus(state);
     }
-    report << "odelix: this build has no window; name the files to convert: odelix FILE.mid...\n";
-    return kNoWindowExitStatus;
+    return RunWindowMode(state, report);
 }

@@ -292,7 +292,15 @@ bool NextEvent(BackendEvent& event)
 
 void WaitEvent(int milliseconds)
 {
-    SDL_WaitEventTimeout(nullptr, milliseconds);
+    // Polled in short steps: SDL 2.26's waiting wakes itself through a
+    // second X connection, which can fail on a window just destroyed.
+    constexpr int kStepMilliseconds = 2;
+    for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return;
+        SDL_Delay(kStepMilliseconds);
+    }
 }
 
 PointerState Pointer()

@@ -1,0 +1,49 @@
+#include "app/drop_batch.h"
+
+#include <vector>
+
+#include "app/failure_report.h"
+#include "app/process_file.h"
+#include "ui/main_face.h"
+#include "ui/text_table.h"
+
+namespace {
+
+constexpr UINT kCountQuery = 0xFFFF;
+
+std::string DroppedName(HDROP drop, UINT index)
+{
+    // Room for the whole name: a path cut short could name another file.
+    const UINT length = DragQueryFile(drop, index, nullptr, 0);
+    std::string name(std::size_t(length) + 1, ' ');
+    const UINT copied = DragQueryFile(drop, index, name.data(), length + 1);
+    name.resize(copied);
+    return name;
+}
+
+} // namespace
+
+void RunDropBatch(AppState& state, HDROP drop)
+{
+    const UINT count = DragQueryFile(drop, kCountQuery, nullptr, 0);
+    state.convertedCount = 0;
+    state.refusedCount = 0;
+    state.failedCount = 0;
+    std::vector<FailedFile> failures;
+    for (UINT index = 0; index < count; ++index) {
+        const std::string name = DroppedName(drop, index);
+        if (!HasMidExtension(name))
+            continue;
+        ProcessFile(state, name);
+        if (state.lastOutcome.result == FileResult::Failed)
+            failures.push_back(FailedFile {name, state.lastOutcome});
+    }
+    if (state.interactive)
+        ShowBatchResult(state, state.convertedCount);
+    DragFinish(drop);
+    const std::string& caption = Text(state, TextRow::AppTitle);
+    if (state.refusedCount > 0)
+        MessageBox(state.mainWindow, RefusalMessage(state, state.refusedCount).c_str(), caption.c_str(), MB_OK);
+    if (!failures.empty())
+        MessageBox(state.mainWindow, FailureMessage(state, failures).c_str(), caption.c_str(), MB_OK);
+}

@@ -1,0 +1,20 @@
+// The box that names the dropped files that could not be converted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+
+struct FailedFile {
+    std::string path; // as the file system names it
+    FileOutcome outcome;
+};
+
+// How many failures the box names one by one; the rest it counts.
+inline constexpr std::size_t kListedFailures = 10;
+
+std::string FailureMessage(const AppState& state, const std::vector<FailedFile>& failures);
+
+// A file system name as the program's 8-bit text shows it.
+std::string ShownName(const std::string& fileSystemName);

@@ -1,0 +1,87 @@
+#include "app/main_window.h"
+
+#include "app/drop_batch.h"
+#include "app/window_mode.h"
+#include "ui/drawing.h"
+#include "ui/main_face.h"
+
+namespace {
+
+constexpr const char* kMainWindowClass = "OdelixMainWindow";
+constexpr int kMainWidth = 310;
+constexpr int kMainHeight = 130;
+constexpr DWORD kMainStyle = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE | WS_CLIPCHILDREN;
+
+bool RegisterMainClass()
+{
+    static bool registered = false;
+    if (registered)
+        return true;
+    WNDCLASS windowClass {};
+    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.lpszClassName = kMainWindowClass;
+    registered = RegisterClass(&windowClass) != 0;
+    return registered;
+}
+
+void HandleCommand(AppState& state, WORD id)
+{
+    if (id == kCloseButtonId)
+        state.exitRequested = kFlagOn;
+}
+
+} // namespace
+
+bool CreateMainWindow(AppState& state)
+{
+    state.windowWidth = kMainWidth;
+    state.windowHeight = kMainHeight;
+    if (!RegisterMainClass())
+        return false;
+    // Topmost from the first appearance when it is to stay on top.
+    const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;
+    state.mainWindow = CreateWindowEx(exStyle, kMainWindowClass, kMainWindowTitle, kMainStyle, state.windowX,
+                                      state.windowY, state.windowWidth, state.windowHeight, nullptr, nullptr,
+                                      nullptr, nullptr);
+    if (!state.mainWindow)
+        return false;
+    state.backgroundBrush = CreateSolidBrush(kLightGrey);
+    SetClassLongPtr(state.mainWindow, GCW_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
+    CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, state.windowWidth - 15, 2, kCloseButtonSize,
+                 kCloseButtonSize, state.mainWindow, reinterpret_cast<HMENU>(std::intptr_t(kCloseButtonId)), nullptr,
+                 nullptr);
+    SetWindowPos(state.mainWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE);
+    DragAcceptFiles(state.mainWindow, TRUE);
+    return true;
+}
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    AppState* state = WindowModeState();
+    if (!state)
+        return DefWindowProc(window, message, wParam, lParam);
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint {};
+        HDC dc = BeginPaint(window, &paint);
+        PaintMainFace(*state, dc);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_CLOSE:
+        state->exitRequested = kFlagOn;
+        return 0;
+    case WM_NCHITTEST:
+        return HTCAPTION;
+    case WM_COMMAND:
+        HandleCommand(*state, LOWORD(wParam));
+        break;
+    case WM_DROPFILES:
+        RunDropBatch(*state, reinterpret_cast<HDROP>(wParam));
+        break;
+    default:
+        break;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}

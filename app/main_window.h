@@ -1,0 +1,13 @@
+// The main window: creation and the handling of its messages.
+#pragma once
+
+#include "app/app_state.h"
+
+inline constexpr const char* kMainWindowTitle = "Tunari Odelix";
+inline constexpr int kCloseButtonId = 1;
+inline constexpr int kCloseButtonSize = 12;
+
+// Creates and shows the main window; false when no window can be made.
+bool CreateMainWindow(AppState& state);
+
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

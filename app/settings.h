@@ -1,0 +1,9 @@
+// The window's place and the options, kept in the profile between runs.
+#pragma once
+
+#include "app/app_state.h"
+
+inline constexpr const char* kSettingsSection = "Tunari Odelix";
+
+void LoadSettings(AppState& state);
+void SaveSettings(const AppState& state);

@@ -1,0 +1,93 @@
+#include "app/window_mode.h"
+
+#include <ostream>
+
+#include "app/main_window.h"
+#include "app/outcome_text.h"
+#include "app/program_entry.h"
+#include "app/settings.h"
+#include "ui/language.h"
+#include "ui/text_table.h"
+
+namespace {
+
+constexpr WORD kAppIconResource = 1;
+
+AppState* windowModeState = nullptr;
+
+void ReleaseResources(AppState& state)
+{
+    if (state.backgroundBrush) {
+        DeleteObject(state.backgroundBrush);
+        state.backgroundBrush = nullptr;
+    }
+    if (state.mainWindow) {
+        DestroyWindow(state.mainWindow);
+        state.mainWindow = nullptr;
+    }
+    if (state.appIcon) {
+        DestroyIcon(state.appIcon);
+        state.appIcon = nullptr;
+    }
+    windowModeState = nullptr;
+}
+
+} // namespace
+
+AppState* WindowModeState()
+{
+    return windowModeState;
+}
+
+bool StartWindowMode(AppState& state)
+{
+    windowModeState = &state;
+    LoadSettings(state);
+    state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
+    state.interactive = kFlagOn;
+    BuildTextTable(state);
+    SetLanguage(state, state.language);
+    if (!CreateMainWindow(state)) {
+        const DWORD error = GetLastError();
+        ReleaseResources(state);
+        SetLastError(error);
+        return false;
+    }
+    return true;
+}
+
+void RunMessageLoop(AppState& state)
+{
+    MSG message {};
+    while (!state.exitRequested) {
+        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+}
+
+void ShutDown(AppState& state)
+{
+    RECT place {};
+    if (GetWindowRect(state.mainWindow, &place)) {
+        state.windowX = static_cast<std::int16_t>(place.left);
+        state.windowY = static_cast<std::int16_t>(place.top);
+        state.windowWidth = static_cast<std::int16_t>(place.right - place.left);
+        state.windowHeight = static_cast<std::int16_t>(place.bottom - place.top);
+    }
+    SaveSettings(state);
+    ReleaseResources(state);
+}
+
+int RunWindowMode(AppState& state, std::ostream& report)
+{
+    if (!StartWindowMode(state)) {
+        report << "odelix: cannot open the window: " << SystemErrorText(GetLastError()) << "\n"
+               << "To convert files without a window, name them: odelix FILE.mid...\n";
+        return kNoWindowExitStatus;
+    }
+    RunMessageLoop(state);
+    ShutDown(state);
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The program with its window: start-up, the message loop and shutdown.
+#pragma once
+
+#include <iosfwd>
+
+#include "app/app_state.h"
+
+// Builds everything and opens the main window; false (with the reason in
+// the last error) when no window can be shown.
+bool StartWindowMode(AppState& state);
+// Handles messages until an exit is requested.
+void RunMessageLoop(AppState& state);
+// Stores the window's place and the options and releases what start-up made.
+void ShutDown(AppState& state);
+
+// All three; returns the exit status.  Without a display it says so on
+// `report` and returns kNoWindowExitStatus.
+int RunWindowMode(AppState& state, std::ostream& report);
+
+// The state the window procedures serve while window mode runs.
+AppState* WindowModeState();

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs a command in an X session of its own: Xvfb on a free display with
+# openbox in its default configuration, both ended when the command ends,
+# fails or is interrupted.
+#
+# Usage: tests/x11/x11_session.sh COMMAND [ARG...]
+#   The command gets DISPLAY; it runs at most X11_SESSION_TIMEOUT seconds
+#   (default 300).
+# Exit status: the command's (124 when it ran out of time), 125 when the
+# session could not be started.
+set -euo pipefail
+
+limit="${X11_SESSION_TIMEOUT:-300}"
+startup_limit=10
+first_display=90
+last_display=189
+
+fail() {
+  echo "x11_session: $*" >&2
+  exit 125
+}
+
+if (($# == 0)); then
+  echo "usage: $0 COMMAND [ARG...]" >&2
+  exit 125
+fi
+[[ "$limit" =~ ^[0-9]+$ ]] && ((limit > 0)) || fail "X11_SESSION_TIMEOUT must be a whole number of seconds"
+for tool in Xvfb openbox xdpyinfo timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/x11-session.XXXXXX")"
+command_pid=""
+openbox_pid=""
+xvfb_pid=""
+
+# Each process runs under timeout, which passes a TERM on and follows it
+# with a KILL a few seconds later, so these waits end.
+stop() {
+  local pid="$1"
+  [[ -n "$pid" ]] || return 0
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  stop "$command_pid"
+  stop "$openbox_pid"
+  stop "$xvfb_pid"
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+show_log() {
+  if [[ -s "$1" ]]; then
+    echo "---- $(basename "$1")" >&2
+    cat "$1" >&2
+  fi
+}
+
+# Waits up to startup_limit seconds for a test to pass while the process
+# is alive. Returns 1 when the process ended, 2 when the time ran out.
+wait_for() {
+  local pid="$1"
+  shift
+  local deadline=$((SECONDS + startup_limit))
+  until "$@"; do
+    kill -0 "$pid" 2>/dev/null || return 1
+    ((SECONDS < deadline)) || return 2
+    sleep 0.05
+  done
+}
+
+answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
+
+# Another session may take a number between the look and Xvfb's start; then
+# that Xvfb ends without writing its number and the next one is tried.
+display=""
+for ((n = first_display; n <= last_display; n++)); do
+  [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
+  ready="$work/xvfb-display-$n"
+  : >"$ready"
+  timeout --kill-after=5 $((limit + 2 * startup_limit + 60)) \
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -displayfd 3 3>"$ready" </dev/null >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  status=0
+  wait_for "$xvfb_pid" test -s "$ready" || status=$?
+  if ((status == 1)); then
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+    continue
+  fi
+  if ((status == 0)); then
+    wait_for "$xvfb_pid" answers ":$n" || status=$?
+  fi
+  if ((status != 0)); then
+    show_log "$work/xvfb.log"
+    fail "Xvfb :$n did not start within ${startup_limit}s"
+  fi
+  display=":$n"
+  break
+done
+[[ -n "$display" ]] || fail "no free display from :$first_display to :$last_display"
+
+# A fresh XDG_CONFIG_HOME keeps the user's openbox settings out: openbox
+# falls back to the system's default rc.xml.
+mkdir -p "$work/config" "$work/cache" "$work/data"
+env -u SESSION_MANAGER DISPLAY="$display" \
+  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
+  timeout --kill-after=5 $((limit + startup_limit + 60)) \
+  openbox --startup "touch '$work/openbox-ready'" </dev/null >"$work/openbox.log" 2>&1 &
+openbox_pid=$!
+# Openbox runs its startup command once it manages the screen. A window
+# created before then can block SDL_CreateWindow waiting for a manager.
+if ! wait_for "$openbox_pid" test -e "$work/openbox-ready"; then
+  show_log "$work/openbox.log"
+  fail "openbox did not start on $display within ${startup_limit}s"
+fi
+
+# In the background, so that a signal reaches the traps at once; the
+# explicit stdin keeps bash from giving it /dev/null.
+status=0
+env -u WAYLAND_DISPLAY DISPLAY="$display" timeout --kill-after=5 "$limit" "$@" <&0 &
+command_pid=$!
+wait "$command_pid" || status=$?
+command_pid=""
+if ((status == 124)); then
+  echo "x11_session: $1 ran out of time (${limit}s)" >&2
+fi
+exit "$status"

@@ -1,0 +1,305 @@
+// odelix_xdnd_drop X Y FILE...: drops files on the window at X Y the way a
+// file manager does, as an XDND source, so that the program under test
+// gets them from its toolkit's drop support.
+//
+// Exit status: 0 the target took the files, 1 it refused them, there was
+// no target or it did not answer in time, 2 bad arguments or no display.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "x11_tools.h"
+
+using namespace x11;
+
+namespace {
+
+constexpr long kOurVersion = 5;
+constexpr std::chrono::seconds kStatusTimeout{5};
+constexpr std::chrono::seconds kFinishTimeout{10};
+
+// An outcome for exit status 1.
+class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Atoms {
+    explicit Atoms(Display* display)
+    {
+        const auto get = [display](const char* name) { return XInternAtom(display, name, False); };
+        aware = get("XdndAware");
+        selection = get("XdndSelection");
+        enter = get("XdndEnter");
+        position = get("XdndPosition");
+        status = get("XdndStatus");
+        leave = get("XdndLeave");
+        drop = get("XdndDrop");
+        finished = get("XdndFinished");
+        action_copy = get("XdndActionCopy");
+        uri_list = get("text/uri-list");
+        targets = get("TARGETS");
+        timestamp = get("_ODELIX_XDND_TIMESTAMP");
+    }
+    Atom aware, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets, timestamp;
+};
+
+class SourceWindow {
+public:
+    explicit SourceWindow(Display* display)
+        : display_(display),
+          window_(XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0))
+    {
+        XSelectInput(display, window_, PropertyChangeMask);
+    }
+    ~SourceWindow() { XDestroyWindow(display_, window_); }
+    SourceWindow(const SourceWindow&) = delete;
+    SourceWindow& operator=(const SourceWindow&) = delete;
+
+    Window get() const { return window_; }
+
+private:
+    Display* display_;
+    Window window_;
+};
+
+std::string FileUri(const std::filesystem::path& file)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::string path = std::filesystem::absolute(file).lexically_normal().string();
+    std::string uri = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/') {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 0xF];
+        }
+    }
+    return uri;
+}
+
+std::string UriList(const std::vector<std::string>& files)
+{
+    std::string list;
+    for (const auto& file : files)
+        list += FileUri(file) + "\r\n";
+    return list;
+}
+
+// The server's time now, for the selection: the owner's time must not be
+// later than the time the target asks for the data with.
+Time ServerTime(Display* display, Window window, Atom scratch)
+{
+    XChangeProperty(display, window, scratch, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    return event.xproperty.time;
+}
+
+std::optional<long> AwareVersion(Display* display, Window window, const Atoms& atoms)
+{
+    const auto aware = ReadProperty(display, window, atoms.aware);
+    if (!aware || aware->type != XA_ATOM || aware->format != 32 || aware->count == 0)
+        return std::nullopt;
+    return reinterpret_cast<const long*>(aware->data.get())[0];
+}
+
+struct Target {
+    Window window = None;
+    long version = 0;
+};
+
+// The deepest XdndAware window on the way down from the root to the point:
+// with a window manager the aware window is the client inside its frame.
+std::optional<Target> FindTarget(Display* display, int x, int y, const Atoms& atoms)
+{
+    const Window root = DefaultRootWindow(display);
+    std::optional<Target> found;
+    Window window = root;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window child = None;
+        int child_x = 0, child_y = 0;
+        if (XTranslateCoordinates(display, root, window, x, y, &child_x, &child_y, &child) == 0 || child == None)
+            break;
+        window = child;
+        if (const auto version = AwareVersion(display, window, atoms))
+            found = Target{window, *version};
+    }
+    return found;
+}
+
+// False when the target is gone.
+bool Send(Display* display, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = target;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = l0;
+    event.xclient.data.l[1] = l1;
+    event.xclient.data.l[2] = l2;
+    event.xclient.data.l[3] = l3;
+    event.xclient.data.l[4] = l4;
+    XSendEvent(display, target, False, NoEventMask, &event);
+    return TakeError(display) == 0;
+}
+
+class Drag {
+public:
+    Drag(Display* display, const Atoms& atoms, std::string uri_list)
+        : display_(display), atoms_(atoms), source_(display), uri_list_(std::move(uri_list))
+    {
+    }
+
+    void Run(int x, int y);
+
+private:
+    void Serve(const XSelectionRequestEvent& request);
+    bool IsFromTarget(const XEvent& event, Atom type) const
+    {
+        return event.type == ClientMessage && event.xclient.message_type == type &&
+               static_cast<Window>(event.xclient.data.l[0]) == target_.window;
+    }
+    void Message(Atom type, long l1, long l2, long l3, long l4)
+    {
+        if (!Send(display_, target_.window, type, Long(source_.get()), l1, l2, l3, l4))
+            throw Refused("the target window went away");
+    }
+    void Leave() { Send(display_, target_.window, atoms_.leave, Long(source_.get()), 0, 0, 0, 0); }
+    static long Long(unsigned long value) { return static_cast<long>(value); }
+
+    Display* display_;
+    const Atoms& atoms_;
+    SourceWindow source_;
+    std::string uri_list_;
+    Target target_;
+    Time time_ = CurrentTime;
+};
+
+void Drag::Run(int x, int y)
+{
+    // Without INCR transfers the whole list must fit in one request.
+    const long max_request = XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_)
+                                                                   : XMaxRequestSize(display_);
+    if (static_cast<long>(uri_list_.size()) > max_request * 4 - 1024)
+        throw Failure("too many files for one transfer");
+
+    time_ = ServerTime(display_, source_.get(), atoms_.timestamp);
+    XSetSelectionOwner(display_, atoms_.selection, source_.get(), time_);
+    if (XGetSelectionOwner(display_, atoms_.selection) != source_.get())
+        throw Failure("cannot own the XdndSelection selection");
+
+    MovePointer(display_, x, y);
+    const auto target = FindTarget(display_, x, y, atoms_);
+    if (!target)
+        throw Refused("no XdndAware window at " + std::to_string(x) + "," + std::to_string(y));
+    target_ = *target;
+    const long version = std::min(kOurVersion, target_.version);
+
+    // Three types or fewer go in the message itself (bit 0 of l[1] clear).
+    Message(atoms_.enter, version << 24, Long(atoms_.uri_list), 0, 0);
+    Message(atoms_.position, 0, (long{x} << 16) | y, Long(time_), Long(atoms_.action_copy));
+
+    const auto answer_by = Clock::now() + kStatusTimeout;
+    for (;;) {
+        const auto event = NextEvent(display_, answer_by);
+        if (!event) {
+            Leave();
+            throw Refused("the target did not answer the drag (no XdndStatus)");
+        }
+        if (event->type == SelectionRequest) {
+            Serve(event->xselectionrequest);
+        } else if (IsFromTarget(*event, atoms_.status)) {
+            if ((event->xclient.data.l[1] & 1) == 0) {
+                Leave();
+                throw Refused("the target refused the files (XdndStatus without accept)");
+            }
+            break;
+        }
+    }
+
+    Message(atoms_.drop, 0, Long(time_), 0, 0);
+
+    const auto finish_by = Clock::now() + kFinishTimeout;
+    for (;;) {
+        const auto event = NextEvent(display_, finish_by);
+        if (!event)
+            throw Refused("the target did not finish the drop (no XdndFinished)");
+        if (event->type == SelectionRequest) {
+            Serve(event->xselectionrequest);
+        } else if (event->type == SelectionClear && event->xselectionclear.selection == atoms_.selection) {
+            throw Refused("lost the XdndSelection selection before the drop finished");
+        } else if (IsFromTarget(*event, atoms_.finished)) {
+            // Before version 5 XdndFinished carries no verdict.
+            if (version >= 5 && (event->xclient.data.l[1] & 1) == 0)
+                throw Refused("the target did not take the files (XdndFinished without accept)");
+            return;
+        }
+        // Targets may send XdndStatus again while they read the data.
+    }
+}
+
+void Drag::Serve(const XSelectionRequestEvent& request)
+{
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.display = display_;
+    reply.xselection.requestor = request.requestor;
+    reply.xselection.selection = request.selection;
+    reply.xselection.target = request.target;
+    reply.xselection.time = request.time;
+    reply.xselection.property = None;
+    // Old clients leave the property to the owner.
+    const Atom property = request.property != None ? request.property : request.target;
+    if (request.selection == atoms_.selection && request.target == atoms_.uri_list) {
+        XChangeProperty(display_, request.requestor, property, atoms_.uri_list, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(uri_list_.data()), static_cast<int>(uri_list_.size()));
+        reply.xselection.property = property;
+    } else if (request.selection == atoms_.selection && request.target == atoms_.targets) {
+        const long targets[] = {Long(atoms_.targets), Long(atoms_.uri_list)};
+        XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(targets), 2);
+        reply.xselection.property = property;
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+    // A requestor that is gone by now is not ours to mind.
+    TakeError(display_);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (argc < 4) {
+            std::cerr << "usage: odelix_xdnd_drop X Y FILE...\n";
+            return 2;
+        }
+        const int x = ParseInt(argv[1], "X");
+        const int y = ParseInt(argv[2], "Y");
+        const std::vector<std::string> files(argv + 3, argv + argc);
+        const DisplayPtr display = OpenDisplay(true);
+        const Atoms atoms(display.get());
+        Drag(display.get(), atoms, UriList(files)).Run(x, y);
+        return 0;
+    } catch (const Refused& refused) {
+        std::cerr << "odelix_xdnd_drop: " << refused.what() << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "odelix_xdnd_drop: " << error.what() << '\n';
+        return 2;
+    }
+}

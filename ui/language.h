@@ -1,0 +1,8 @@
+// Switching the language of the face (and of the texts that follow it).
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_state.h"
+
+void SetLanguage(AppState& state, std::uint8_t newLanguage);

@@ -1,0 +1,103 @@
+#include "ui/main_face.h"
+
+#include "platform/file_names.h"
+#include "ui/drawing.h"
+#include "ui/text_table.h"
+
+namespace {
+
+constexpr int kIconX = 11;
+constexpr int kIconY = 5;
+constexpr int kTitleY = 4;
+constexpr int kSubtitleY = 20;
+constexpr int kMessageLineY[3] = {50, 70, 90};
+constexpr std::size_t kShortHead = 4;
+constexpr std::size_t kShortTail = 7;
+
+void DrawMessageLines(FaceCanvas& canvas, const AppState& state, int referenceWidth)
+{
+    for (int line = 0; line < 3; ++line)
+        canvas.CentredText(state.faceLines[std::size_t(2 + line)], referenceWidth, kMessageLineY[line]);
+}
+
+// Blanks the inside of the panel and draws the message lines on it.
+void RedrawMessageLines(const AppState& state, int right, int bottom, int referenceWidth)
+{
+    HDC dc = GetDC(state.mainWindow);
+    if (!dc)
+        return;
+    {
+        FaceCanvas canvas(dc);
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, kWhite);
+        canvas.SetColour(kWhite);
+        canvas.FilledBox(12, 42, right, bottom);
+        canvas.SetColour(kBlack);
+        DrawMessageLines(canvas, state, referenceWidth);
+    }
+    ReleaseDC(state.mainWindow, dc);
+}
+
+std::string ShortenedName(HDC dc, const std::string& name)
+{
+    if (TextWidth(dc, name) < kProgressNameLimit)
+        return name;
+    const std::string head = name.substr(0, kShortHead);
+    const std::string tail = name.size() > kShortTail ? name.substr(name.size() - kShortTail) : name;
+    return head + "~" + tail;
+}
+
+} // namespace
+
+void PaintMainFace(const AppState& state, HDC dc)
+{
+    const int width = state.windowWidth;
+    const int height = state.windowHeight;
+    FaceCanvas canvas(dc);
+    DrawIcon(dc, kIconX, kIconY, state.appIcon);
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    canvas.SetColour(kBlack);
+    canvas.CentredText(state.faceLines[0], width, kTitleY);
+    SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    canvas.CentredText(state.faceLines[1], width, kSubtitleY);
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, kWhite);
+    DrawPanel(canvas, width, height);
+    DrawMessageLines(canvas, state, width);
+    // The outer edge lies under the border, outside the client area.
+    canvas.PointAndLines({{1, height - 1}, {width - 1, height - 1}, {width - 1, 1}});
+}
+
+void ShowProgress(AppState& state, const std::string& path)
+{
+    const auto separator = path.rfind(kPathSeparator);
+    std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    if (HDC dc = GetDC(state.mainWindow)) {
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        name = ShortenedName(dc, name);
+        ReleaseDC(state.mainWindow, dc);
+    }
+    state.faceLines[2].clear();
+    state.faceLines[3] = kProgressWord + name;
+    state.faceLines[4].clear();
+    RECT client {};
+    GetClientRect(state.mainWindow, &client);
+    RedrawMessageLines(state, client.right - 13, client.bottom - 13, client.right);
+}
+
+void ShowBatchResult(AppState& state, int convertedCount)
+{
+    if (convertedCount >= 1) {
+        const auto summary = ConvertedSummary(state, convertedCount);
+        for (std::size_t line = 0; line < 3; ++line)
+            state.faceLines[2 + line] = summary[line];
+    } else {
+        state.faceLines[2] = Text(state, TextRow::DropHint1);
+        state.faceLines[3] = Text(state, TextRow::DropHint2);
+        state.faceLines[4] = Text(state, TextRow::DropHint3);
+    }
+    RedrawMessageLines(state, state.windowWidth - 13, state.windowHeight - 13, state.windowWidth);
+}
