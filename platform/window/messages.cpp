@@ -175,13 +175,15 @@ void RouteEvent(const BackendEvent& event)
     }
 }
 
+// Input goes to the window that has it when it is taken, so events are
+// taken one message's worth at a time.
 void PumpDisplay()
 {
     const DisplayBackend* display = Display();
     if (!display)
         return;
     BackendEvent event;
-    while (display->NextEvent(event))
+    while (TheQueue().posted.empty() && display->NextEvent(event))
         RouteEvent(event);
 }
 
