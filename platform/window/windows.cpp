@@ -87,7 +87,13 @@ void InvalidateTree(HWND window)
 
 void SelectDisplayBackend(const DisplayBackend& backend)
 {
-    TheRegistry().selected = &backend;
+    Registry& registry = TheRegistry();
+    if (registry.open && registry.open != &backend && registry.topLevels.empty()) {
+        registry.open->Close();
+        registry.open = nullptr;
+    }
+    registry.openFailed = false;
+    registry.selected = &backend;
 }
 
 const DisplayBackend* Display()

@@ -1,0 +1,357 @@
+// Window mode end to end on the headless display: settings in and out,
+// the ways to end, dragging, and dropped batches with their boxes.
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "app/failure_report.h"
+#include "app/settings.h"
+#include "app/window_mode.h"
+#include "platform/window/display_backend.h"
+#include "tests/support/smf.h"
+#include "tests/support/window_mode.h"
+#include "ui/text_table.h"
+
+using platform::StockFontKind;
+using namespace smf;
+
+namespace {
+
+class WindowModeSettingsTest : public WindowModeTest {};
+
+TEST_F(WindowModeSettingsTest, AFirstStartUsesTheDefaultsAndWritesTheSection)
+{
+    Start();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(platform::headless::ShownAt(state.mainWindow, x, y));
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 10);
+    EXPECT_FALSE(platform::headless::IsTopmost(state.mainWindow));
+    EXPECT_EQ(state.language, kGerman);
+    EXPECT_FALSE(state.extractLyrics);
+    EXPECT_FALSE(state.unrestrictedMode);
+    PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    RunToExit();
+    EXPECT_EQ(ProfileText(), "[Tunari Odelix]\nx=10\ny=10\nh=-1\ne=0\nl=0\n");
+}
+
+TEST_F(WindowModeSettingsTest, StoredValuesAreReadAsTheProfileGivesThem)
+{
+    struct Case {
+        const char* profile;
+        int x, y;
+        bool topmost;
+        std::uint8_t language;
+        bool unrestricted, extract;
+        const char* written; // the section after shutdown: known keys replaced in place
+    };
+    const Case cases[] = {
+        {"x=-25\ny=-3\n", -25, -3, false, kGerman, false, false, "x=-25\ny=-3\nh=-1\ne=0\nl=0\n"},
+        {"h=0\n", 10, 10, true, kGerman, false, false, "h=0\nx=10\ny=10\ne=0\nl=0\n"},
+        {"l=257\n", 10, 10, false, kEnglish, false, false, "l=1\nx=10\ny=10\nh=-1\ne=0\n"},
+        {"l=2\n", 10, 10, false, kGerman, false, false, "l=0\nx=10\ny=10\nh=-1\ne=0\n"},
+        {"l=256\n", 10, 10, false, kGerman, false, false, "l=0\nx=10\ny=10\nh=-1\ne=0\n"},
+        {"s=1\n", 10, 10, false, kGerman, true, true, "s=1\nx=10\ny=10\nh=-1\ne=-1\nl=0\n"},
+        {"s=1\ne=0\n", 10, 10, false, kGerman, true, false, "s=1\ne=0\nx=10\ny=10\nh=-1\nl=0\n"},
+        {"e=1\n", 10, 10, false, kGerman, false, false, "e=0\nx=10\ny=10\nh=-1\nl=0\n"},
+        {"x=12abc\ny= 7 \nh=5\n", 12, 7, false, kGerman, false, false, "x=12\ny=7\nh=-1\ne=0\nl=0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        WriteProfile(std::string("[Tunari Odelix]\n") + c.profile);
+        state = AppState {};
+        LoadSettings(state);
+        EXPECT_EQ(state.windowX, c.x);
+        EXPECT_EQ(state.windowY, c.y);
+        EXPECT_EQ(!state.notOnTop, c.topmost);
+        EXPECT_EQ(state.language, c.language);
+        EXPECT_EQ(state.unrestrictedMode != 0, c.unrestricted);
+        EXPECT_EQ(state.extractLyrics != 0, c.extract);
+        SaveSettings(state);
+        EXPECT_EQ(ProfileText(), std::string("[Tunari Odelix]\n") + c.written);
+    }
+}
+
+TEST_F(WindowModeSettingsTest, TheWindowOpensWhereAndHowTheProfileSays)
+{
+    WriteProfile("[Tunari Odelix]\nx=-40\ny=300\nh=0\n");
+    Start();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(platform::headless::ShownAt(state.mainWindow, x, y));
+    EXPECT_EQ(x, -40);
+    EXPECT_EQ(y, 300);
+    EXPECT_TRUE(platform::headless::IsTopmost(state.mainWindow));
+}
+
+TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
+{
+    const std::string before = "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\n\n[Last]\na=b\n";
+    WriteProfile(before);
+    Start();
+    PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    RunToExit();
+    EXPECT_EQ(ProfileText(),
+              "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\ny=10\nh=-1\ne=0\nl=0\n\n"
+              "[Last]\na=b\n");
+}
+
+class WindowModeExitTest : public WindowModeTest {};
+
+TEST_F(WindowModeExitTest, EveryWayToCloseEndsTheLoopAndSavesThePlace)
+{
+    enum class Way { AltF4, CloseButton, WindowManager, CloseMessage };
+    for (Way way : {Way::AltF4, Way::CloseButton, Way::WindowManager, Way::CloseMessage}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        WriteProfile("[Tunari Odelix]\nx=100\ny=200\n");
+        state = AppState {};
+        shutDown = false;
+        Start();
+        const POINT button = OnScreen(300, 7);
+        switch (way) {
+        case Way::AltF4:
+            platform::headless::PressKey(VK_F4, true);
+            break;
+        case Way::CloseButton:
+            platform::headless::Click(button.x, button.y);
+            break;
+        case Way::WindowManager:
+            platform::headless::RequestClose(state.mainWindow);
+            break;
+        case Way::CloseMessage:
+            PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+            break;
+        }
+        RunToExit();
+        EXPECT_EQ(state.mainWindow, nullptr);
+        EXPECT_EQ(ProfileText(), "[Tunari Odelix]\nx=100\ny=200\nh=-1\ne=0\nl=0\n");
+    }
+}
+
+TEST_F(WindowModeExitTest, OtherKeysAndAClickBesideTheButtonDoNotEndIt)
+{
+    Start();
+    platform::headless::PressKey(VK_F4);
+    platform::headless::PressKey(VK_ESCAPE, true);
+    const POINT beside = OnScreen(290, 7);
+    platform::headless::Click(beside.x, beside.y);
+    // Pressed on the button but let go outside it: no click.
+    const POINT button = OnScreen(300, 7);
+    platform::headless::PressMouse(button.x, button.y);
+    platform::headless::ReleaseMouse(button.x - 30, button.y + 40);
+    Pump();
+    EXPECT_FALSE(state.exitRequested);
+}
+
+TEST_F(WindowModeExitTest, DraggingAnyPointMovesTheWindowAndTheNewPlaceIsStored)
+{
+    WriteProfile("[Tunari Odelix]\nx=50\ny=60\n");
+    Start();
+    for (const auto& [cx, cy] : {std::pair {150, 80}, {3, 3}}) {
+        const POINT from = OnScreen(cx, cy);
+        platform::headless::Drag(from.x, from.y, from.x + 70, from.y - 25);
+        Pump();
+    }
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(platform::headless::ShownAt(state.mainWindow, x, y));
+    EXPECT_EQ(x, 50 + 140);
+    EXPECT_EQ(y, 60 - 50);
+    PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    RunToExit();
+    EXPECT_EQ(ProfileText(), "[Tunari Odelix]\nx=190\ny=10\nh=-1\ne=0\nl=0\n");
+}
+
+TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndStoresNothing)
+{
+    platform::SelectDisplayBackend(platform::SdlBackend());
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::ostringstream report;
+    EXPECT_EQ(RunWindowMode(state, report), 2);
+    EXPECT_NE(report.str().find("cannot open the window"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("odelix FILE.mid"), std::string::npos) << report.str();
+    EXPECT_FALSE(FileExists(folder / "odelix/win.ini"));
+    unsetenv("SDL_VIDEODRIVER");
+}
+
+// A batch dropped on the window, with every picture the display is given
+// and every message box that opens on the way.
+class DropBatchTest : public WindowModeTest {
+protected:
+    struct Box {
+        HWND window;
+        std::string caption;
+    };
+
+    void SetUp() override
+    {
+        WindowModeTest::SetUp();
+        platform::headless::OnPresent([this](HWND window, const Picture& picture) {
+            if (window == state.mainWindow) {
+                faces.push_back(picture);
+                return;
+            }
+            if (std::none_of(boxes.begin(), boxes.end(), [window](const Box& b) { return b.window == window; })) {
+                char caption[64] {};
+                GetWindowText(window, caption, sizeof caption);
+                boxes.push_back(Box {window, caption});
+                // The box is modal: the main window takes no input meanwhile.
+                ownerEnabledDuringBox.push_back(IsWindowEnabled(state.mainWindow) != FALSE);
+                platform::headless::PressKey(VK_RETURN);
+            }
+        });
+    }
+
+    void TearDown() override
+    {
+        platform::headless::OnPresent(nullptr);
+        WindowModeTest::TearDown();
+    }
+
+    void Drop(const std::vector<std::string>& names)
+    {
+        faces.clear();
+        boxes.clear();
+        platform::headless::DropFiles(state.mainWindow, names);
+        Pump();
+    }
+
+    // Whether a face shows the middle line alone, as the progress does.
+    static bool ShowsProgressOf(const Picture& face, const std::string& name)
+    {
+        const std::string line = "konvertiere: " + name;
+        return TextMismatches(face, CentredX(line, StockFontKind::System, 308), 70, line, StockFontKind::System,
+                              kPixelBlack, kPixelWhite)
+            == 0;
+    }
+
+    std::vector<Picture> faces;
+    std::vector<Box> boxes;
+    std::vector<bool> ownerEnabledDuringBox;
+};
+
+TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefusedOne)
+{
+    WriteProfile("[Tunari Odelix]\nl=1\n");
+    Start();
+    WriteBytes(files / "One.mid", MakerFile(Lyric(0, "la")));
+    WriteBytes(files / "TWO.MID", MakerFile({}));
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(files / "notes.txt", Text("hello"));
+    Drop({files / "One.mid", files / "notes.txt", files / "TWO.MID", files / "other.mid"});
+
+    EXPECT_EQ(state.convertedCount, 2);
+    EXPECT_EQ(state.refusedCount, 1);
+    EXPECT_EQ(FolderEntries(files / "no_Lyric"), (std::vector<std::string> {"One.mid", "TWO.mid"}));
+    EXPECT_EQ(ReadBytes(files / "no_Lyric/One.mid"), MakerFile({}));
+
+    // Each file's progress reached the display while the batch ran, in order.
+    std::vector<std::string> shown;
+    for (const Picture& face : faces)
+        for (const char* name : {"One.mid", "TWO.MID", "other.mid"})
+            if (ShowsProgressOf(face, name) && (shown.empty() || shown.back() != name))
+                shown.push_back(name);
+    EXPECT_EQ(shown, (std::vector<std::string> {"One.mid", "TWO.MID", "other.mid"}));
+
+    EXPECT_EQ(state.faceLines[2], "... done");
+    EXPECT_EQ(state.faceLines[3], "2 smfs converted and");
+    EXPECT_EQ(TextMismatches(Face(), CentredX("2 smfs converted and", StockFontKind::System, 310), 70,
+                             "2 smfs converted and", StockFontKind::System, kPixelBlack, kPixelWhite),
+              0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Tunari Odelix");
+    EXPECT_FALSE(ownerEnabledDuringBox[0]);
+    EXPECT_FALSE(IsWindow(boxes[0].window)) << "closed by Enter";
+    EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
+}
+
+TEST_F(DropBatchTest, ARefusedFileAloneLeavesNoTraceAndBringsBackTheHints)
+{
+    Start();
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    Drop({files / "other.mid"});
+    EXPECT_EQ(state.refusedCount, 1);
+    EXPECT_FALSE(FileExists(files / "no_Lyric"));
+    EXPECT_EQ(state.faceLines[2], "das oder die");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DropBatchTest, NothingButOtherFilesShowsNoBoxAndASecondDropCountsFromZero)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    Drop({files / "a.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+
+    std::filesystem::create_directory(files / "folder");
+    WriteBytes(files / "readme.txt", Text("x"));
+    Drop({files / "readme.txt", files / "folder"});
+    EXPECT_EQ(state.convertedCount, 0);
+    EXPECT_EQ(state.refusedCount, 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(state.faceLines[3], "zu \xE4ndernden Midi File(s)");
+}
+
+TEST_F(DropBatchTest, FilesThatCannotBeConvertedGetABoxOfTheirOwnAndNeverCountAsConverted)
+{
+    Start();
+    WriteBytes(files / "cut.mid", Join({Header(0, 1), TrackDeclared(100, Marker())}));
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    Drop({files / "cut.mid", files / "missing.mid", files / "other.mid"});
+    EXPECT_EQ(state.convertedCount, 0);
+    EXPECT_EQ(state.refusedCount, 1);
+    EXPECT_EQ(state.failedCount, 2);
+    EXPECT_EQ(state.faceLines[2], "das oder die");
+    ASSERT_EQ(boxes.size(), 2u) << "the refusal, then the failures";
+    EXPECT_FALSE(FileExists(files / "no_Lyric"));
+}
+
+TEST_F(DropBatchTest, ALongPathIsTakenWhole)
+{
+    Start();
+    std::string folderPath = files.Path().string();
+    while (folderPath.size() < 400)
+        folderPath += "/a-rather-long-folder-name";
+    std::filesystem::create_directories(folderPath);
+    WriteBytes(folderPath + "/song.mid", MakerFile({}));
+    Drop({folderPath + "/song.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(FileExists(folderPath + "/no_Lyric/song.mid"));
+}
+
+TEST(FailureMessage, NamesEachFileWithItsReasonInTheCurrentLanguage)
+{
+    AppState state;
+    FileOutcome missing;
+    missing.result = FileResult::Failed;
+    missing.reason = OutcomeReason::CannotOpenSource;
+    missing.systemError = ERROR_FILE_NOT_FOUND;
+    FileOutcome cut;
+    cut.result = FileResult::Failed;
+    cut.reason = OutcomeReason::Damaged;
+    cut.damage = Damage::EndsInsideTrack;
+    cut.damageOffset = 40;
+    cut.track = 1;
+    const std::vector<FailedFile> failures {{"/m/gone.mid", missing}, {"/m/Gr\xC3\xB6\xC3\x9F" "e.mid", cut}};
+
+    state.language = kEnglish;
+    EXPECT_EQ(FailureMessage(state, failures),
+              "2 files could not be converted:\r\rgone.mid: cannot open: No such file or directory\r"
+              "Gr\xF6\xDF" "e.mid: damaged at byte 40 (the file ends inside track 1)");
+    state.language = kGerman;
+    EXPECT_EQ(FailureMessage(state, {failures[0]}),
+              "1 Datei konnte nicht konvertiert werden:\r\rgone.mid: kann nicht ge\xF6" "ffnet werden: No such file or directory");
+
+    std::vector<FailedFile> many(kListedFailures + 3, failures[0]);
+    const std::string message = FailureMessage(state, many);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\r'), 2 + long(kListedFailures));
+    EXPECT_NE(message.find("... und 3 weitere"), std::string::npos);
+}
+
+} // namespace
