@@ -1,0 +1,341 @@
+// The window system as a program sees it: drawing, paint cycles, input
+// turned into messages, the push button, message boxes and dropped files.
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_display.h"
+#include "platform/win_api.h"
+
+namespace headless = platform::headless;
+
+namespace {
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Received> received;
+LRESULT hitAnswer = HTCLIENT;
+
+LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCHITTEST)
+        return hitAnswer;
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_CREATE)
+        received.push_back(Received {message, wParam, lParam});
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        headless::Use(800, 600);
+        WNDCLASS windowClass {};
+        windowClass.lpfnWndProc = RecordingProc;
+        windowClass.hbrBackground = GetStockObject(LTGRAY_BRUSH);
+        windowClass.lpszClassName = "TestWindow";
+        RegisterClass(&windowClass);
+    }
+
+    void SetUp() override
+    {
+        received.clear();
+        hitAnswer = HTCLIENT;
+    }
+
+    void TearDown() override
+    {
+        for (HWND window : made)
+            if (IsWindow(window))
+                DestroyWindow(window);
+    }
+
+    HWND Make(DWORD style, int x, int y, int width, int height, HWND parent = nullptr, int id = 0,
+              const char* className = "TestWindow")
+    {
+        HWND window = CreateWindow(className, "test", style, x, y, width, height, parent,
+                                   reinterpret_cast<HMENU>(std::intptr_t(id)), nullptr, nullptr);
+        made.push_back(window);
+        return window;
+    }
+
+    static void Pump()
+    {
+        MSG message {};
+        for (int guard = 0; guard < 10000 && PeekMessage(&message, nullptr, 0, 0, PM_REMOVE); ++guard) {
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        }
+    }
+
+    static bool Got(UINT message)
+    {
+        for (const Received& r : received)
+            if (r.message == message)
+                return true;
+        return false;
+    }
+
+    std::vector<HWND> made;
+};
+
+TEST_F(WindowSystemTest, ShapesCoverThePixelsWindowsGivesThem)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);
+    Pump();
+    HDC dc = GetDC(window);
+    // Rectangle: right and bottom lie outside; the outline is the pen's.
+    Rectangle(dc, 2, 2, 6, 5);
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 5, 4), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 6, 3), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 3, 5), RGB(192, 192, 192));
+    // A line leaves out its end point, and the next one starts there.
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ previous = SelectObject(dc, red);
+    MoveToEx(dc, 10, 20, nullptr);
+    LineTo(dc, 15, 20);
+    LineTo(dc, 15, 25);
+    EXPECT_EQ(GetPixel(dc, 10, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 15, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 15, 24), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 15, 25), RGB(192, 192, 192));
+    EXPECT_EQ(GetPixel(dc, 9, 20), RGB(192, 192, 192));
+    SelectObject(dc, previous);
+    DeleteObject(red);
+    // Opaque text fills its cell with the background colour; transparent
+    // text leaves what is there.
+    SetBkColor(dc, RGB(0, 0, 255));
+    SIZE extent {};
+    ASSERT_TRUE(GetTextExtentPoint(dc, "i", 1, &extent));
+    EXPECT_EQ(extent.cy, 16);
+    TextOut(dc, 20, 0, "i", 1);
+    EXPECT_EQ(GetPixel(dc, 20, 0), RGB(0, 0, 255));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, 30, 0, "i", 1);
+    EXPECT_EQ(GetPixel(dc, 30, 0), RGB(192, 192, 192));
+    ReleaseDC(window, dc);
+    // Drawn outside a paint cycle, it shows at once.
+    EXPECT_EQ(headless::Shown(window).At(3, 3), 0xFFFFFFu);
+}
+
+TEST_F(WindowSystemTest, PaintComesAfterPostedMessagesAndOnlyUntilPainted)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE | WS_BORDER, 10, 10, 30, 20);
+    PostMessage(window, WM_COMMAND, 7, 0);
+    MSG message {};
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_COMMAND);
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_PAINT);
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_PAINT) << "a paint message stays until the window is painted";
+    DispatchMessage(&message);
+    EXPECT_FALSE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    // Erased with the class brush, inside the border.
+    const headless::Picture shown = headless::Shown(window);
+    EXPECT_EQ(shown.At(0, 0), 0x000000u);
+    EXPECT_EQ(shown.At(1, 1), 0xC0C0C0u);
+    InvalidateRect(window, nullptr, TRUE);
+    EXPECT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(message.message, WM_PAINT);
+}
+
+TEST_F(WindowSystemTest, AParentThatClipsItsChildrenDrawsAroundThem)
+{
+    for (DWORD clip : {DWORD {WS_CLIPCHILDREN}, DWORD {0}}) {
+        SCOPED_TRACE(clip);
+        HWND parent = Make(WS_POPUP | WS_VISIBLE | clip, 0, 0, 40, 40);
+        Make(WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, parent, 3);
+        Pump();
+        HDC dc = GetDC(parent);
+        HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+        const RECT all {0, 0, 40, 40};
+        FillRect(dc, &all, black);
+        DeleteObject(black);
+        ReleaseDC(parent, dc);
+        const headless::Picture shown = headless::Shown(parent);
+        EXPECT_EQ(shown.At(8, 8), clip ? 0xC0C0C0u : 0x000000u);
+        EXPECT_EQ(shown.At(20, 20), 0x000000u);
+        DestroyWindow(parent);
+    }
+}
+
+TEST_F(WindowSystemTest, AButtonSendsItsIdWhenClickedAndNothingWhenLetGoOutside)
+{
+    HWND parent = Make(WS_POPUP | WS_VISIBLE, 100, 100, 60, 40);
+    Make(WS_CHILD | WS_VISIBLE | WS_BORDER, 20, 10, 12, 12, parent, 42, "BUTTON");
+    Pump();
+    headless::Click(125, 115);
+    Pump();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, WM_COMMAND);
+    EXPECT_EQ(LOWORD(received[0].wParam), 42);
+    EXPECT_EQ(HIWORD(received[0].wParam), BN_CLICKED);
+
+    received.clear();
+    headless::PressMouse(125, 115);
+    headless::MoveMouse(150, 130);
+    headless::ReleaseMouse(150, 130);
+    Pump();
+    EXPECT_TRUE(received.empty());
+}
+
+TEST_F(WindowSystemTest, TheHitTestDecidesBetweenClientMessagesAndMovingTheWindow)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE | WS_BORDER, 200, 100, 50, 50);
+    Pump();
+    headless::Click(210, 120);
+    Pump();
+    ASSERT_TRUE(Got(WM_LBUTTONDOWN));
+    EXPECT_EQ(GET_X_LPARAM(received[0].lParam), 9) << "client coordinates, inside the border";
+    EXPECT_EQ(GET_Y_LPARAM(received[0].lParam), 19);
+
+    received.clear();
+    hitAnswer = HTCAPTION;
+    headless::Click(210, 120, true);
+    Pump();
+    ASSERT_TRUE(Got(WM_NCRBUTTONDOWN));
+    EXPECT_EQ(received[0].wParam, WPARAM(HTCAPTION));
+    EXPECT_EQ(GET_X_LPARAM(received[0].lParam), 210) << "screen coordinates";
+
+    headless::Drag(210, 120, 110, 20);
+    Pump();
+    RECT place {};
+    GetWindowRect(window, &place);
+    EXPECT_EQ(place.left, 100);
+    EXPECT_EQ(place.top, 0);
+    EXPECT_FALSE(Got(WM_LBUTTONDOWN));
+}
+
+TEST_F(WindowSystemTest, AltF4ClosesTheActiveWindow)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    Pump();
+    headless::PressKey(VK_F4, true);
+    Pump();
+    EXPECT_TRUE(Got(WM_CLOSE));
+    EXPECT_FALSE(IsWindow(window)) << "the default handling of WM_CLOSE destroys it";
+}
+
+TEST_F(WindowSystemTest, AMessageBoxIsModalBreaksLinesAtCarriageReturnsAndClosesWithItsKeys)
+{
+    HWND owner = Make(WS_POPUP | WS_VISIBLE, 100, 100, 300, 200);
+    SetWindowPos(owner, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    Pump();
+    struct Seen {
+        HWND box = nullptr;
+        bool ownerEnabled = true;
+        bool topmost = false;
+        RECT place {};
+        headless::Picture picture;
+    };
+    for (unsigned key : {unsigned(VK_RETURN), unsigned(VK_ESCAPE), 0u}) {
+        SCOPED_TRACE(key);
+        Seen seen;
+        headless::OnPresent([&](HWND window, const headless::Picture& picture) {
+            if (window == owner)
+                return;
+            if (!seen.box) {
+                seen.box = window;
+                seen.ownerEnabled = IsWindowEnabled(owner) != FALSE;
+                seen.topmost = headless::IsTopmost(window);
+                // A click on the owner does nothing while the box is open.
+                headless::Click(110, 110);
+                if (key) {
+                    headless::PressKey(key);
+                }
+            }
+            seen.picture = picture;
+            GetWindowRect(window, &seen.place);
+            if (!key && picture.height > 0) {
+                // The OK button is centred at the bottom.
+                headless::Click(seen.place.left + picture.width / 2, seen.place.bottom - 20);
+                headless::OnPresent(nullptr);
+            }
+        });
+        received.clear();
+        EXPECT_EQ(MessageBox(owner, "one\rtwo\r\rfour", "Caption", MB_OK), IDOK);
+        headless::OnPresent(nullptr);
+        ASSERT_TRUE(seen.box);
+        EXPECT_FALSE(seen.ownerEnabled);
+        EXPECT_TRUE(seen.topmost) << "above a topmost owner";
+        EXPECT_TRUE(IsWindowEnabled(owner));
+        EXPECT_FALSE(IsWindow(seen.box));
+        EXPECT_FALSE(Got(WM_LBUTTONDOWN));
+        // Centred over the owner.
+        EXPECT_NEAR((seen.place.left + seen.place.right) / 2, 250, 1);
+        EXPECT_NEAR((seen.place.top + seen.place.bottom) / 2, 200, 1);
+    }
+}
+
+TEST_F(WindowSystemTest, AMessageBoxDrawsOneTextLineForEachLineOfItsText)
+{
+    headless::Picture last;
+    HWND box = nullptr;
+    headless::OnPresent([&](HWND window, const headless::Picture& picture) {
+        if (!box) {
+            box = window;
+            headless::PressKey(VK_RETURN);
+        }
+        last = picture;
+    });
+    MessageBox(nullptr, "one\rtwo\r\rfour", "Caption", MB_OK);
+    headless::OnPresent(nullptr);
+    ASSERT_GT(last.height, 0);
+    // Rows of black ink below the caption bar and above the button, in bands.
+    std::vector<int> inkRows;
+    for (int y = 22; y < last.height - 40; ++y) {
+        for (int x = 4; x < last.width - 4; ++x) {
+            if (last.At(x, y) == 0x000000u) {
+                inkRows.push_back(y);
+                break;
+            }
+        }
+    }
+    std::vector<std::pair<int, int>> bands;
+    for (int y : inkRows) {
+        if (bands.empty() || y > bands.back().second + 1)
+            bands.push_back({y, y});
+        else
+            bands.back().second = y;
+    }
+    ASSERT_EQ(bands.size(), 3u) << "one, two and four; the empty line stays blank";
+    EXPECT_GT(bands[2].first - bands[1].first, bands[1].first - bands[0].first + 5);
+}
+
+TEST_F(WindowSystemTest, DroppedFilesAreHandedOverWholeAndOnlyToAWindowThatAcceptsThem)
+{
+    HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);
+    Pump();
+    headless::DropFiles(window, {"/a/first.mid"});
+    Pump();
+    EXPECT_FALSE(Got(WM_DROPFILES));
+
+    DragAcceptFiles(window, TRUE);
+    headless::DropFiles(window, {"/a/first.mid", "/b/second file.MID"});
+    Pump();
+    ASSERT_TRUE(Got(WM_DROPFILES));
+    HDROP drop = nullptr;
+    for (const Received& r : received)
+        if (r.message == WM_DROPFILES)
+            drop = reinterpret_cast<HDROP>(r.wParam);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0), 2u);
+    EXPECT_EQ(DragQueryFile(drop, 1, nullptr, 0), 18u);
+    char buffer[300];
+    EXPECT_EQ(DragQueryFile(drop, 1, buffer, sizeof buffer), 18u);
+    EXPECT_STREQ(buffer, "/b/second file.MID");
+    EXPECT_EQ(DragQueryFile(drop, 0, buffer, 5), 4u);
+    EXPECT_STREQ(buffer, "/a/f");
+    EXPECT_EQ(DragQueryFile(drop, 2, buffer, sizeof buffer), 0u);
+    DragFinish(drop);
+    EXPECT_EQ(DragQueryFile(drop, 0xFFFF, nullptr, 0), 0u);
+}
+
+} // namespace
