@@ -312,6 +312,27 @@ TEST_F(DropBatchTest, FilesThatCannotBeConvertedGetABoxOfTheirOwnAndNeverCountAs
     EXPECT_FALSE(FileExists(files / "no_Lyric"));
 }
 
+TEST_F(DropBatchTest, NamesAreShownInTheProgramsTextAndOpenedByTheirOwnBytes)
+{
+    Start();
+    const std::string umlauts = "Gr\xC3\xB6\xC3\x9F" "e.mid";    // UTF-8
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.mid"; // two CJK characters
+    WriteBytes(files / umlauts, MakerFile({}));
+    WriteBytes(files / japanese, MakerFile({}));
+    Drop({files / umlauts, files / japanese});
+    EXPECT_EQ(state.convertedCount, 2);
+    EXPECT_TRUE(FileExists(files / ("no_Lyric/" + umlauts)));
+    EXPECT_TRUE(FileExists(files / ("no_Lyric/" + japanese)));
+    bool umlautsShown = false;
+    bool japaneseShown = false;
+    for (const Picture& face : faces) {
+        umlautsShown = umlautsShown || ShowsProgressOf(face, "Gr\xF6\xDF" "e.mid");
+        japaneseShown = japaneseShown || ShowsProgressOf(face, "??.mid");
+    }
+    EXPECT_TRUE(umlautsShown);
+    EXPECT_TRUE(japaneseShown);
+}
+
 TEST_F(DropBatchTest, ALongPathIsTakenWhole)
 {
     Start();

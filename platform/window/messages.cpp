@@ -155,7 +155,9 @@ void RouteEvent(const BackendEvent& event)
         break;
     case BackendEventKind::Exposed:
         if (top) {
-            DrawWindowFrame(top);
+            // The kept frame shows at once (also while a window is being
+            // dragged); the window paints itself anew when it next can.
+            PresentFrame(top);
             InvalidateRect(top, nullptr, TRUE);
             for (HWND child : top->children)
                 InvalidateRect(child, nullptr, TRUE);
