@@ -3,7 +3,11 @@
 # Usage: scripts/install-deps.sh [build|test]   (default: test, which is all)
 set -euo pipefail
 
-build_packages=(cmake g++ make)
+build_packages=(
+  cmake g++ make pkg-config
+  libsdl2-dev libfreetype-dev  # the window and its text
+  fonts-dejavu-core            # the fonts the window draws with
+)
 test_packages=(
   libgtest-dev libgmock-dev    # unit tests
   libbenchmark-dev             # bench/
@@ -11,6 +15,9 @@ test_packages=(
   python3 python3-mido         # the independent MIDI reader and writer
   openttd-openmsx              # real MIDI files written by other programs
   util-linux                   # setpriv, to run a test as an ordinary user
+  xvfb openbox x11-utils       # the real window on an X server with a window manager
+  libx11-dev libxtst-dev       # the test's own pointer driver and drag source
+  imagemagick                  # screenshots of the real window
 )
 
 packages=("${build_packages[@]}")
