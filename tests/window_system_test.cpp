@@ -309,6 +309,22 @@ TEST_F(WindowSystemTest, AMessageBoxDrawsOneTextLineForEachLineOfItsText)
     EXPECT_GT(bands[2].first - bands[1].first, bands[1].first - bands[0].first + 5);
 }
 
+TEST_F(WindowSystemTest, AMessageBoxWrapsALineTooWideForTheScreen)
+{
+    RECT place {};
+    headless::OnPresent([&](HWND window, const headless::Picture&) {
+        GetWindowRect(window, &place);
+        headless::PressKey(VK_RETURN);
+    });
+    std::string text = "a path that goes on /";
+    for (int i = 0; i < 60; ++i)
+        text += "folder" + std::to_string(i) + "/";
+    MessageBox(nullptr, text.c_str(), "Caption", MB_OK);
+    headless::OnPresent(nullptr);
+    EXPECT_LE(place.right - place.left, 800 * 5 / 8 + 40);
+    EXPECT_GT(place.bottom - place.top, 3 * 13 + 60) << "the text went on over several lines";
+}
+
 TEST_F(WindowSystemTest, DroppedFilesAreHandedOverWholeAndOnlyToAWindowThatAcceptsThem)
 {
     HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);

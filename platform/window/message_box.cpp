@@ -53,6 +53,48 @@ int WidthOf(StockFontKind kind, const std::string& text)
     return font ? font->TextWidth(text) : 0;
 }
 
+// Breaks a line wider than `limit` pixels at its blanks, and a word wider
+// than that between its characters, as Windows wraps a message box's text.
+void WrapLine(const std::string& line, int limit, std::vector<std::string>& out)
+{
+    std::string current;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t blank = line.find(' ', at);
+        const std::size_t end = blank == std::string::npos ? line.size() : blank;
+        const std::string word = line.substr(at, end - at);
+        const std::string joined = current.empty() ? word : current + ' ' + word;
+        if (WidthOf(StockFontKind::AnsiVariable, joined) <= limit) {
+            current = joined;
+        } else {
+            if (!current.empty())
+                out.push_back(current);
+            current.clear();
+            for (char c : word) {
+                if (!current.empty() && WidthOf(StockFontKind::AnsiVariable, current + c) > limit) {
+                    out.push_back(current);
+                    current.clear();
+                }
+                current += c;
+            }
+        }
+        at = end + 1;
+    }
+    out.push_back(current);
+}
+
+std::vector<std::string> Wrapped(const std::vector<std::string>& lines, int limit)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        if (WidthOf(StockFontKind::AnsiVariable, line) <= limit)
+            out.push_back(line);
+        else
+            WrapLine(line, limit, out);
+    }
+    return out;
+}
+
 int LineHeight()
 {
     const FontFace* font = StockFontFace(StockFontKind::AnsiVariable);
@@ -146,7 +188,9 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
 {
     using namespace platform;
     BoxState state;
-    state.lines = SplitLines(lpText ? lpText : "");
+    // Five eighths of the screen at most, as Windows keeps its boxes.
+    const int widest = std::max(kMinimumTextWidth, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
+    state.lines = Wrapped(SplitLines(lpText ? lpText : ""), widest);
     const std::string caption = lpCaption ? lpCaption : "Error";
 
     int textWidth = kMinimumTextWidth;
