@@ -191,7 +191,7 @@ constexpr int SW_SHOW = 5;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
-// SetClassWord / SetClassLongPtr.
+// SetClassLongPtr.
 constexpr int GCW_HBRBACKGROUND = -10;
 
 // MessageBox.
@@ -230,7 +230,6 @@ HWND GetParent(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
-WORD SetClassWord(HWND hWnd, int nIndex, WORD wNewWord);
 ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);

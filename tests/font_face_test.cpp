@@ -125,7 +125,9 @@ TEST(Utf8ToCp1252, RoundTripsEveryDefinedByte)
         const char32_t c = Cp1252ToUnicode(static_cast<unsigned char>(b));
         if (c == U'\uFFFD')
             continue;
-        EXPECT_EQ(Utf8ToCp1252(Utf8(c)), std::string(1, static_cast<char>(b))) << "byte " << b;
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(platform::Cp1252ToUtf8(byte), Utf8(c)) << "byte " << b;
+        EXPECT_EQ(Utf8ToCp1252(Utf8(c)), byte) << "byte " << b;
     }
 }
 

@@ -107,4 +107,23 @@ std::string Utf8ToCp1252(std::string_view utf8)
     return out;
 }
 
+std::string Cp1252ToUtf8(std::string_view text)
+{
+    std::string utf8;
+    for (unsigned char c : text) {
+        const char32_t u = Cp1252ToUnicode(c);
+        if (u < 0x80) {
+            utf8 += static_cast<char>(u);
+        } else if (u < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (u >> 6));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (u >> 12));
+            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 } // namespace platform

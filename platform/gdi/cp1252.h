@@ -14,4 +14,7 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // each byte that is not well-formed UTF-8, becomes '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Windows-1252 text as UTF-8 (for the display's window titles).
+std::string Cp1252ToUtf8(std::string_view text);
+
 } // namespace platform

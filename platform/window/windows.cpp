@@ -49,26 +49,6 @@ int BorderWidth(const HWND__& window)
     return (window.style & WS_BORDER) ? 1 : 0;
 }
 
-std::string TitleForDisplay(const std::string& text)
-{
-    // The display takes UTF-8; window texts are Windows-1252.
-    std::string utf8;
-    for (unsigned char c : text) {
-        char32_t u = Cp1252ToUnicode(c);
-        if (u < 0x80) {
-            utf8 += static_cast<char>(u);
-        } else if (u < 0x800) {
-            utf8 += static_cast<char>(0xC0 | (u >> 6));
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            utf8 += static_cast<char>(0xE0 | (u >> 12));
-            utf8 += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            utf8 += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return utf8;
-}
-
 void ResizeFrame(HWND__& window)
 {
     const LONG width = window.rect.right - window.rect.left;
@@ -239,7 +219,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     } else {
         platform::ResizeFrame(*window);
         platform::SurfaceSpec spec;
-        spec.title = platform::TitleForDisplay(window->text);
+        spec.title = platform::Cp1252ToUtf8(window->text);
         spec.x = x;
         spec.y = y;
         spec.width = nWidth;
@@ -343,7 +323,7 @@ BOOL SetWindowText(HWND hWnd, LPCSTR lpString)
     hWnd->text = lpString ? lpString : "";
     if (!hWnd->child) {
         if (const platform::DisplayBackend* display = platform::Display())
-            display->SetTitle(hWnd->surface, platform::TitleForDisplay(hWnd->text));
+            display->SetTitle(hWnd->surface, platform::Cp1252ToUtf8(hWnd->text));
     } else {
         InvalidateRect(hWnd, nullptr, TRUE);
     }
