@@ -12,13 +12,14 @@ constexpr int kMainWidth = 310;
 constexpr int kMainHeight = 130;
 constexpr DWORD kMainStyle = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE | WS_CLIPCHILDREN;
 
-bool RegisterMainClass()
+bool RegisterMainClass(HICON icon)
 {
     static bool registered = false;
     if (registered)
         return true;
     WNDCLASS windowClass {};
     windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hIcon = icon;
     windowClass.lpszClassName = kMainWindowClass;
     registered = RegisterClass(&windowClass) != 0;
     return registered;
@@ -36,7 +37,7 @@ bool CreateMainWindow(AppState& state)
 {
     state.windowWidth = kMainWidth;
     state.windowHeight = kMainHeight;
-    if (!RegisterMainClass())
+    if (!RegisterMainClass(state.appIcon))
         return false;
     // Topmost from the first appearance when it is to stay on top.
     const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;

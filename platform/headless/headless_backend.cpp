@@ -105,6 +105,8 @@ void SetTopmost(SurfaceId id, bool topmost)
         surface->topmost = topmost;
 }
 
+void SetIcon(SurfaceId, const std::uint32_t*, int, int) {}
+
 void Raise(SurfaceId) {}
 
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
@@ -151,7 +153,7 @@ PointerState Pointer()
 
 const DisplayBackend kHeadlessBackend {
     "headless", Open,       Close, ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
-    Position,   SetTopmost, Raise, Present,    NextEvent,     WaitEvent,      Pointer,
+    Position,   SetTopmost, SetIcon, Raise,    Present,       NextEvent,      WaitEvent, Pointer,
 };
 
 // The surface under a screen point, the topmost ones first, then the

@@ -177,6 +177,19 @@ void SetTopmost(SurfaceId id, bool topmost)
         SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
 }
 
+void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 void Raise(SurfaceId id)
 {
     if (SDL_Window* window = WindowOf(id))
@@ -314,7 +327,7 @@ PointerState Pointer()
 
 const DisplayBackend kSdlBackend {
     "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
-    Position,  SetTopmost, Raise,   Present,    NextEvent,     WaitEvent,      Pointer,
+    Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
 };
 
 } // namespace

@@ -65,6 +65,9 @@ struct DisplayBackend {
     // Where the display has the surface; false when it cannot tell.
     bool (*Position)(SurfaceId surface, int& x, int& y);
     void (*SetTopmost)(SurfaceId surface, bool topmost);
+    // The picture the desktop shows for the surface in its window lists;
+    // pixels 0xAARRGGBB.
+    void (*SetIcon)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);
     void (*Raise)(SurfaceId surface);
     // Shows width * height pixels (0x00RRGGBB) on the surface at once.
     void (*Present)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);

@@ -52,6 +52,20 @@ std::unique_ptr<HICON__> AppIcon()
 
 } // namespace
 
+std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height)
+{
+    auto found = Icons().find(icon);
+    if (found == Icons().end())
+        return {};
+    const HICON__& picture = *found->second;
+    width = picture.width;
+    height = picture.height;
+    std::vector<std::uint32_t> pixels(picture.pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = picture.opaque[i] ? 0xFF000000u | picture.pixels[i] : 0;
+    return pixels;
+}
+
 HDROP RegisterDrop(std::unique_ptr<HDROP__> drop)
 {
     HDROP handle = drop.get();

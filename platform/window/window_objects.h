@@ -25,6 +25,7 @@ struct WindowClass {
     std::string name;
     WNDPROC proc = nullptr;
     HBRUSH background = nullptr;
+    HICON icon = nullptr;
 };
 
 struct HWND__ {
@@ -113,6 +114,9 @@ LRESULT MessageBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 HWND WindowOfSurface(SurfaceId surface);
 // Top-level windows, in the order they were made.
 const std::vector<HWND>& TopLevelWindows();
+// An icon's pixels with its transparency as alpha (0xAARRGGBB); empty when
+// the handle is not an icon.
+std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height);
 // Keeps a dropped batch of names until DragFinish.
 HDROP RegisterDrop(std::unique_ptr<HDROP__> drop);
 // Forgets the queued messages of a window that is going away.

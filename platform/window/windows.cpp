@@ -177,6 +177,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass)
     windowClass->name = lpWndClass->lpszClassName;
     windowClass->proc = lpWndClass->lpfnWndProc;
     windowClass->background = lpWndClass->hbrBackground;
+    windowClass->icon = lpWndClass->hIcon;
     classes[key] = std::move(windowClass);
     return static_cast<ATOM>(classes.size());
 }
@@ -232,6 +233,11 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
             return nullptr;
         }
         registry.topLevels.push_back(window);
+        int iconWidth = 0;
+        int iconHeight = 0;
+        const std::vector<std::uint32_t> icon = platform::IconPixels(windowClass->icon, iconWidth, iconHeight);
+        if (!icon.empty())
+            display->SetIcon(window->surface, icon.data(), iconWidth, iconHeight);
     }
     SendMessage(window, WM_CREATE, 0, 0);
     if (dwStyle & WS_VISIBLE) {
