@@ -138,4 +138,15 @@ TEST_F(EndToEndTest, HelpAndVersionConvertNothing)
     EXPECT_FALSE(FileExists(Path("no_Lyric")));
 }
 
+TEST_F(EndToEndTest, WithoutFilesOrADisplayItNamesTheCommandLineModeAndEnds)
+{
+    const std::string config = folder_ / "config";
+    const Result result = Run({}, "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(config));
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("odelix: cannot open the window: no X display (DISPLAY is not set)\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
+    EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
+}
+
 } // namespace

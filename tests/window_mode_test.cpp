@@ -170,13 +170,12 @@ TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndSto
     platform::SelectDisplayBackend(platform::SdlBackend());
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    unsetenv("SDL_VIDEODRIVER");
     std::ostringstream report;
     EXPECT_EQ(RunWindowMode(state, report), 2);
     EXPECT_NE(report.str().find("cannot open the window"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("odelix FILE.mid"), std::string::npos) << report.str();
     EXPECT_FALSE(FileExists(folder / "odelix/win.ini"));
-    unsetenv("SDL_VIDEODRIVER");
 }
 
 // A batch dropped on the window, with every picture the display is given

@@ -90,13 +90,38 @@ void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
     out.y = top + y;
 }
 
+bool IsSet(const char* variable)
+{
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
 bool Open(std::string& error)
 {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Without a desktop SDL falls back to drivers that show nothing (an
+    // offscreen one); the program must then say it has no display.  A
+    // driver the user chose is taken as chosen.
+    const bool chosen = IsSet("SDL_VIDEODRIVER");
+    if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        error = "no X display (DISPLAY is not set)";
+        return false;
+    }
+    if (!chosen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, IsSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        if (!chosen && IsSet("DISPLAY"))
+            error = std::string("cannot connect to the X display ") + SDL_getenv("DISPLAY") + " (" + error + ")";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool desktop = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+    if (!desktop && !chosen) {
+        error = std::string("no desktop display (SDL offers only \"") + (driver ? driver : "") + "\")";
+        SDL_Quit();
         return false;
     }
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);

@@ -5,12 +5,13 @@
 #
 # Usage: tests/x11/x11_session.sh COMMAND [ARG...]
 #   The command gets DISPLAY; it runs at most X11_SESSION_TIMEOUT seconds
-#   (default 300).
+#   (default 300). X11_SESSION_WM=none leaves the window manager out.
 # Exit status: the command's (124 when it ran out of time), 125 when the
 # session could not be started.
 set -euo pipefail
 
 limit="${X11_SESSION_TIMEOUT:-300}"
+wm="${X11_SESSION_WM:-openbox}"
 startup_limit=10
 first_display=90
 last_display=189
@@ -25,7 +26,10 @@ if (($# == 0)); then
   exit 125
 fi
 [[ "$limit" =~ ^[0-9]+$ ]] && ((limit > 0)) || fail "X11_SESSION_TIMEOUT must be a whole number of seconds"
-for tool in Xvfb openbox xdpyinfo timeout; do
+[[ "$wm" == openbox || "$wm" == none ]] || fail "X11_SESSION_WM must be openbox or none"
+tools=(Xvfb xdpyinfo timeout)
+[[ "$wm" == none ]] || tools+=(openbox)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -108,19 +112,21 @@ for ((n = first_display; n <= last_display; n++)); do
 done
 [[ -n "$display" ]] || fail "no free display from :$first_display to :$last_display"
 
-# A fresh XDG_CONFIG_HOME keeps the user's openbox settings out: openbox
-# falls back to the system's default rc.xml.
-mkdir -p "$work/config" "$work/cache" "$work/data"
-env -u SESSION_MANAGER DISPLAY="$display" \
-  XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
-  timeout --kill-after=5 $((limit + startup_limit + 60)) \
-  openbox --startup "touch '$work/openbox-ready'" </dev/null >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-# Openbox runs its startup command once it manages the screen. A window
-# created before then can block SDL_CreateWindow waiting for a manager.
-if ! wait_for "$openbox_pid" test -e "$work/openbox-ready"; then
-  show_log "$work/openbox.log"
-  fail "openbox did not start on $display within ${startup_limit}s"
+if [[ "$wm" == openbox ]]; then
+  # A fresh XDG_CONFIG_HOME keeps the user's openbox settings out: openbox
+  # falls back to the system's default rc.xml.
+  mkdir -p "$work/config" "$work/cache" "$work/data"
+  env -u SESSION_MANAGER DISPLAY="$display" \
+    XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
+    timeout --kill-after=5 $((limit + startup_limit + 60)) \
+    openbox --startup "touch '$work/openbox-ready'" </dev/null >"$work/openbox.log" 2>&1 &
+  openbox_pid=$!
+  # Openbox runs its startup command once it manages the screen. A window
+  # created before then can block SDL_CreateWindow waiting for a manager.
+  if ! wait_for "$openbox_pid" test -e "$work/openbox-ready"; then
+    show_log "$work/openbox.log"
+    fail "openbox did not start on $display within ${startup_limit}s"
+  fi
 fi
 
 # In the background, so that a signal reaches the traps at once; the

@@ -1,0 +1,278 @@
+#!/usr/bin/env bash
+# Drives odelix's real window under X: where it opens, what it shows, being
+# dragged, files dropped on it, and closing it both ways, with the settings
+# it keeps between runs. Runs inside tests/x11/x11_session.sh.
+#
+# Usage: real_window_test.sh ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP
+#   Each path may instead come from ODELIX, ODELIX_RENDER_MAIN_WINDOW,
+#   ODELIX_XPOINTER and ODELIX_XDND_DROP. With ODELIX_TEST_ARTIFACTS set, a
+#   failure leaves the last screenshot, the difference picture and the logs
+#   in a new folder in it.
+set -euo pipefail
+
+odelix="${1:-${ODELIX:-}}"
+render="${2:-${ODELIX_RENDER_MAIN_WINDOW:-}}"
+xpointer="${3:-${ODELIX_XPOINTER:-}}"
+xdnd_drop="${4:-${ODELIX_XDND_DROP:-}}"
+
+readonly title="Tunari Odelix"
+readonly width=310
+readonly height=130
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in "$odelix" "$render" "$xpointer" "$xdnd_drop"; do
+  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP (missing: '$tool')"
+done
+for tool in import convert compare python3 xprop timeout cmp; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-real-window.XXXXXX")"
+export XDG_CONFIG_HOME="$work/config"
+profile="$XDG_CONFIG_HOME/odelix/win.ini"
+odelix_pid=""
+odelix_log=""
+
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  if [[ -n "$odelix_pid" ]]; then
+    kill -TERM "$odelix_pid" 2>/dev/null || true
+    wait "$odelix_pid" 2>/dev/null || true
+  fi
+  if ((status != 0)); then
+    local log
+    for log in "$work"/odelix-*.log; do
+      [[ -s "$log" ]] || continue
+      echo "---- $(basename "$log")" >&2
+      cat "$log" >&2
+    done
+    if [[ -n "${ODELIX_TEST_ARTIFACTS:-}" ]]; then
+      local keep
+      keep="$ODELIX_TEST_ARTIFACTS/$(date +%Y%m%d-%H%M%S)-$$"
+      mkdir -p "$keep"
+      cp -f "$work"/*.png "$work"/*.log "$profile" "$keep"/ 2>/dev/null || true
+      echo "real_window_test: pictures and logs are in $keep" >&2
+    fi
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Safety nets only: every step that could hang ends within its limit.
+run() {
+  local limit="$1"
+  shift
+  timeout --kill-after=5 "$limit" "$@"
+}
+
+# ---- the window
+
+start_odelix() {
+  local name="$1"
+  odelix_log="$work/odelix-$name.log"
+  run 120 "$odelix" </dev/null >"$odelix_log" 2>&1 &
+  odelix_pid=$!
+}
+
+odelix_alive() {
+  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
+}
+
+# Waits up to LIMIT seconds for odelix to end; its exit status must be 0.
+expect_clean_exit() {
+  local limit="$1" why="$2"
+  local deadline=$((SECONDS + limit))
+  while odelix_alive; do
+    ((SECONDS < deadline)) || fail "odelix still runs ${limit}s after $why"
+    sleep 0.05
+  done
+  local status=0
+  wait "$odelix_pid" || status=$?
+  odelix_pid=""
+  ((status == 0)) || fail "odelix ended with status $status after $why"
+}
+
+# Sets place to "X Y W H" and window_id; false when no such window shows.
+look_up_window() {
+  local found
+  found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" || return 1
+  place="${found% *}"
+  window_id="${found##* }"
+}
+
+# A window manager may show the window somewhere first; what counts is
+# where it settles.
+expect_window_at() {
+  local x="$1" y="$2" why="$3"
+  local deadline=$((SECONDS + 10))
+  place="none"
+  window_id=""
+  until look_up_window && [[ "$place" == "$x $y $width $height" ]]; do
+    odelix_alive || fail "odelix ended before its window showed at $x $y ($why)"
+    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $width $height] ($why)"
+    sleep 0.1
+  done
+}
+
+# ---- pictures
+
+# Crops the window at X Y out of a fresh screenshot into window.png.
+take_window_picture() {
+  local x="$1" y="$2"
+  run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
+  run 30 convert "$work/screen.png" -crop "${width}x${height}+$x+$y" +repage "$work/window.png" ||
+    fail "convert could not crop the screenshot"
+}
+
+# Sets pixels_apart to the number of pixels in which two pictures differ;
+# the difference picture goes to OUT.
+count_differences() {
+  local a="$1" b="$2" out="$3"
+  local status=0
+  # compare gives the metric on stderr and exits 1 when the pictures differ.
+  run 30 compare -metric AE "$a" "$b" "$out" 2>"$work/compare.txt" || status=$?
+  ((status <= 1)) || fail "compare could not compare $a and $b: $(cat "$work/compare.txt")"
+  pixels_apart="$(cat "$work/compare.txt")"
+  [[ "$pixels_apart" =~ ^[0-9]+$ ]] || fail "compare gave no pixel count: $pixels_apart"
+}
+
+# Waits until the window at X Y shows the expected picture pixel for pixel.
+expect_picture_at() {
+  local x="$1" y="$2" expected="$3" why="$4"
+  local deadline=$((SECONDS + 5))
+  while :; do
+    take_window_picture "$x" "$y"
+    count_differences "$expected" "$work/window.png" "$work/diff.png"
+    ((pixels_apart != 0)) || return 0
+    ((SECONDS < deadline)) || fail "the window at $x $y differs from $(basename "$expected") in $pixels_apart pixels ($why; see window.png, diff.png)"
+    sleep 0.2
+  done
+}
+
+# A part of a picture: WxH+X+Y.
+crop() {
+  run 30 convert "$1" -crop "$2" +repage "$3" || fail "convert could not crop $1"
+}
+
+# ---- a. the profile and the picture the window must show
+
+mkdir -p "$(dirname "$profile")"
+printf '[Tunari Odelix]\nx=40\ny=50\nh=0\ne=0\nl=1\n' >"$profile"
+run 30 "$render" "$work/expected.png" 2>"$work/odelix-render.log" || fail "odelix_render_main_window could not render the window"
+
+# ---- b. the first start opens where the profile says, on top
+
+start_odelix first
+expect_window_at 40 50 "first start, profile x=40 y=50"
+state="$(run 10 xprop -id "$window_id" _NET_WM_STATE)" || fail "xprop could not read the window's state"
+[[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "h=0 asks for a window that stays on top, but its state is: $state"
+
+# ---- c. it shows what the program draws
+
+expect_picture_at 40 50 "$work/expected.png" "first start"
+
+# ---- d. dragging it by a grey point of its face moves it by as much
+
+# Window (40,124) is on the grey margin under the panel, far from the close button.
+run 30 "$xpointer" drag $((40 + 40)) $((50 + 124)) $((40 + 40 + 200)) $((50 + 124 + 120)) 40 20 ||
+  fail "odelix_xpointer could not drag"
+expect_window_at 240 170 "dragged by +200 +120 from 40 50"
+expect_picture_at 240 170 "$work/expected.png" "after the drag"
+
+# ---- e. files dropped on it are converted beside themselves
+
+songs="$work/drop/my songs"
+mkdir -p "$songs" "$work/cli"
+run 30 python3 - "$songs/Song One.mid" "$work/expected.mid" <<'EOF' || fail "python3 could not write the songs"
+import struct
+import sys
+
+def meta(kind, data):
+    return b"\x00\xff" + bytes([kind, len(data)]) + data
+
+def smf(events):
+    track = b"".join(events)
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
+
+copyright = meta(0x02, b"(C)Tunari")
+lyric = meta(0x05, b"la")
+notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
+with open(sys.argv[1], "wb") as song:
+    song.write(smf([copyright, lyric] + notes))
+with open(sys.argv[2], "wb") as without_lyric:
+    without_lyric.write(smf([copyright] + notes))
+EOF
+echo "not a song" >"$songs/notes.txt"
+cp "$songs/Song One.mid" "$work/original.mid"
+cp "$songs/Song One.mid" "$work/cli/Song One.mid"
+
+status=0
+run 60 "$odelix" "$work/cli/Song One.mid" >"$work/odelix-command-line.log" 2>&1 || status=$?
+((status == 0)) || fail "odelix \"cli/Song One.mid\" ended with status $status"
+cmp -s "$work/cli/no_Lyric/Song One.mid" "$work/expected.mid" ||
+  fail "the command line's cli/no_Lyric/Song One.mid is not the song without its lyric event"
+
+# Window (155,80) is inside the panel.
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Song One.mid" "$songs/notes.txt" ||
+  fail "odelix did not take the files dropped at window (155,80)"
+converted="$songs/no_Lyric/Song One.mid"
+deadline=$((SECONDS + 10))
+# The copy appears whole (it is written beside and renamed).
+until [[ -f "$converted" ]]; do
+  odelix_alive || fail "odelix ended after the drop"
+  ((SECONDS < deadline)) || fail "no \"my songs/no_Lyric/Song One.mid\" 10s after the drop"
+  sleep 0.1
+done
+cmp -s "$converted" "$work/cli/no_Lyric/Song One.mid" ||
+  fail "the dropped song's copy differs from the command line's"
+cmp -s "$songs/Song One.mid" "$work/original.mid" || fail "the dropped song itself changed"
+listing="$(cd "$songs" && find . -mindepth 1 | LC_ALL=C sort)"
+[[ "$listing" == $'./Song One.mid\n./no_Lyric\n./no_Lyric/Song One.mid\n./notes.txt' ]] ||
+  fail "after the drop, \"my songs\" holds something else than the song, notes.txt and no_Lyric/Song One.mid:"$'\n'"$listing"
+
+# The message lines give the batch's result; the rest of the face stays.
+crop "$work/expected.png" "${width}x40+0+0" "$work/expected-top.png"
+crop "$work/expected.png" "288x76+11+42" "$work/expected-panel.png"
+deadline=$((SECONDS + 5))
+while :; do
+  take_window_picture 240 170
+  crop "$work/window.png" "${width}x40+0+0" "$work/window-top.png"
+  crop "$work/window.png" "288x76+11+42" "$work/window-panel.png"
+  count_differences "$work/expected-top.png" "$work/window-top.png" "$work/diff-top.png"
+  top_apart="$pixels_apart"
+  count_differences "$work/expected-panel.png" "$work/window-panel.png" "$work/diff.png"
+  ((top_apart != 0 || pixels_apart == 0)) || break
+  ((SECONDS < deadline)) ||
+    fail "after the drop, the top of the face differs in $top_apart pixels and the panel in $pixels_apart (the panel should change, the top not; see window.png)"
+  sleep 0.2
+done
+
+# ---- f. Alt+F4 ends it and it keeps its place
+
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit 10 "Alt+F4"
+expected_profile=$'[Tunari Odelix]\nx=240\ny=170\nh=0\ne=0\nl=1'
+[[ "$(cat "$profile")" == "$expected_profile" ]] ||
+  fail "after Alt+F4 the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
+
+# ---- g. the next start opens there; its close button ends it
+
+start_odelix second
+expect_window_at 240 170 "second start, saved x=240 y=170"
+# The button's centre: window (296,3) plus half its 12x12.
+run 30 "$xpointer" click $((240 + 301)) $((170 + 8)) 1 || fail "odelix_xpointer could not click"
+expect_clean_exit 10 "a click on the close button"
+[[ "$(cat "$profile")" == "$expected_profile" ]] ||
+  fail "after the close button the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
+
+echo "real_window_test: passed"
