@@ -28,12 +28,12 @@ namespace {
 
 struct Line {
     std::string text;   // without its ending
-    std::string ending; // "\n", "\r\n", or "" for a last line without one
+    std::string_view ending; // "\n", "\r\n", or "" for a last line without one
 };
 
 struct Profile {
     std::vector<Line> lines;
-    std::string ending = "\n"; // for lines this program adds
+    std::string_view ending = "\n"; // for lines this program adds
 };
 
 bool IsBlank(char c)
@@ -463,7 +463,10 @@ bool Change(Profile& profile, std::string_view section, LPCSTR key, LPCSTR value
         EndLastLine(profile);
         if (!profile.lines.empty() && !IsBlankLine(profile.lines.back()))
             profile.lines.push_back({"", profile.ending});
-        profile.lines.push_back({"[" + std::string(section) + "]", profile.ending});
+        std::string header = "[";
+        header.append(section);
+        header += ']';
+        profile.lines.push_back({std::move(header), profile.ending});
         profile.lines.push_back({std::string(key) + "=" + value, profile.ending});
         return true;
     }
