@@ -1,6 +1,8 @@
 // The display on a desktop: each top-level window one borderless SDL window
 // showing its frame.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <cstring>
 #include <map>
@@ -328,16 +330,38 @@ bool NextEvent(BackendEvent& event)
     return false;
 }
 
+// The X connection the windows live on; -1 when there is none.
+int XConnection()
+{
+    for (const auto& [id, surface] : State().surfaces) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(surface.window, &info) && info.subsystem == SDL_SYSWM_X11)
+            return ConnectionNumber(info.info.x11.display);
+        return -1;
+    }
+    return -1;
+}
+
 void WaitEvent(int milliseconds)
 {
-    // Polled in short steps: SDL 2.26's waiting wakes itself through a
-    // second X connection, which can fail on a window just destroyed.
+    // SDL 2.26's own waiting wakes itself through a second X connection,
+    // which can fail on a window just destroyed; so the program waits on
+    // the X connection itself, or in short steps where there is none.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    if (const int connection = XConnection(); connection >= 0) {
+        pollfd waiting {connection, POLLIN, 0};
+        poll(&waiting, 1, milliseconds);
+        return;
+    }
     constexpr int kStepMilliseconds = 2;
     for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+        SDL_Delay(kStepMilliseconds);
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
-        SDL_Delay(kStepMilliseconds);
     }
 }
 

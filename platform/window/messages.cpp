@@ -9,9 +9,10 @@
 namespace platform {
 namespace {
 
-// PeekMessage finding nothing gives the processor away for this long, so
+// PeekMessage finding nothing gives the processor away until input comes
+// or this long has passed, so
 // a program polling for messages does not spin.
-constexpr int kIdleWaitMilliseconds = 10;
+constexpr int kIdleWaitMilliseconds = 100;
 // How often a window being dragged follows the pointer.
 constexpr int kMoveStepMilliseconds = 5;
 
