@@ -10,8 +10,7 @@ namespace platform {
 namespace {
 
 // PeekMessage finding nothing gives the processor away until input comes
-// or this long has passed, so
-// a program polling for messages does not spin.
+// or this long has passed, so a program polling for messages does not spin.
 constexpr int kIdleWaitMilliseconds = 100;
 // How often a window being dragged follows the pointer.
 constexpr int kMoveStepMilliseconds = 5;
