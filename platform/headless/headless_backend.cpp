@@ -60,16 +60,16 @@ void ScreenSize(int& width, int& height)
     height = State().screenHeight;
 }
 
-SurfaceId CreateSurface(const SurfaceSpec& spec)
+SurfaceId CreateSurface(const SurfaceShape& shape)
 {
     HeadlessState& state = State();
     const SurfaceId id = state.nextId++;
     HeadlessSurface surface;
-    surface.x = spec.x;
-    surface.y = spec.y;
-    surface.width = spec.width;
-    surface.height = spec.height;
-    surface.topmost = spec.topmost;
+    surface.x = shape.x;
+    surface.y = shape.y;
+    surface.width = shape.width;
+    surface.height = shape.height;
+    surface.topmost = shape.topmost;
     state.surfaces[id] = std::move(surface);
     return id;
 }

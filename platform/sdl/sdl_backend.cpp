@@ -152,19 +152,19 @@ void ScreenSize(int& width, int& height)
     }
 }
 
-SurfaceId CreateSurface(const SurfaceSpec& spec)
+SurfaceId CreateSurface(const SurfaceShape& shape)
 {
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-    if (spec.topmost)
+    if (shape.topmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-    SDL_Window* window = SDL_CreateWindow(spec.title.c_str(), spec.x, spec.y, spec.width, spec.height, flags);
+    SDL_Window* window = SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width, shape.height, flags);
     if (!window)
         return 0;
     SdlState& state = State();
     const SurfaceId id = state.nextId++;
-    state.surfaces[id] = SdlSurface {window, spec.width, spec.height};
+    state.surfaces[id] = SdlSurface {window, shape.width, shape.height};
     // A window manager may place a new window where it likes; put it back.
-    SDL_SetWindowPosition(window, spec.x, spec.y);
+    SDL_SetWindowPosition(window, shape.x, shape.y);
     return id;
 }
 

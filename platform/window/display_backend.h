@@ -11,7 +11,7 @@ namespace platform {
 // A top-level window as the display knows it; 0 is none.
 using SurfaceId = std::uint32_t;
 
-struct SurfaceSpec {
+struct SurfaceShape {
     std::string title; // UTF-8
     int x = 0;
     int y = 0;
@@ -58,7 +58,7 @@ struct DisplayBackend {
     bool (*Open)(std::string& error);
     void (*Close)();
     void (*ScreenSize)(int& width, int& height);
-    SurfaceId (*CreateSurface)(const SurfaceSpec& spec);
+    SurfaceId (*CreateSurface)(const SurfaceShape& shape);
     void (*DestroySurface)(SurfaceId surface);
     void (*SetTitle)(SurfaceId surface, const std::string& title);
     void (*Move)(SurfaceId surface, int x, int y);

@@ -219,14 +219,14 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         window->parent->children.push_back(window);
     } else {
         platform::ResizeFrame(*window);
-        platform::SurfaceSpec spec;
-        spec.title = platform::Cp1252ToUtf8(window->text);
-        spec.x = x;
-        spec.y = y;
-        spec.width = nWidth;
-        spec.height = nHeight;
-        spec.topmost = window->topmost;
-        window->surface = display->CreateSurface(spec);
+        platform::SurfaceShape shape;
+        shape.title = platform::Cp1252ToUtf8(window->text);
+        shape.x = x;
+        shape.y = y;
+        shape.width = nWidth;
+        shape.height = nHeight;
+        shape.topmost = window->topmost;
+        window->surface = display->CreateSurface(shape);
         if (!window->surface) {
             registry.windows.erase(window);
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
