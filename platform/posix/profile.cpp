@@ -27,7 +27,7 @@ namespace {
 // ---- the file's text as lines ----
 
 struct Line {
-    std::string text;   // without its ending
+    std::string text;        // without its ending
     std::string_view ending; // "\n", "\r\n", or "" for a last line without one
 };
 
