@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the conversion fuzzer with clang, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs it on a scratch copy of the seed corpus.
+# Builds the fuzz targets with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each on a scratch copy of its seed
+# corpus: the conversion, then the profile.
 #
-# Usage: scripts/fuzz.sh [seconds]     (default 60)
+# Usage: scripts/fuzz.sh [seconds]     (default 60, for each target)
 # Exits non-zero on any crash, hang, leak, out-of-memory or invariant failure;
-# the input that caused it is left in <build dir>/fuzz-run/artifacts/.
+# the input that caused it is left in <build dir>/fuzz-run/<target>/artifacts/.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -15,11 +16,6 @@ fi
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ODELIX_FUZZ_BUILD_DIR:-$root/build/fuzz}"
-run="$build/fuzz-run"
-corpus="$run/corpus"
-artifacts="$run/artifacts"
-log="$run/fuzz.log"
-fuzzer="$build/fuzz/odelix_convert_fuzz"
 
 echo "==> Configuring $build (clang++, -fsanitize=address,undefined, libFuzzer)"
 CXX=clang++ cmake -S "$root" -B "$build" \
@@ -29,36 +25,48 @@ CXX=clang++ cmake -S "$root" -B "$build" \
   -DODELIX_TESTS=OFF \
   -DODELIX_BENCH=OFF >/dev/null
 
-echo "==> Building odelix_convert_fuzz"
-cmake --build "$build" --target odelix_convert_fuzz --parallel
+echo "==> Building the fuzz targets"
+cmake --build "$build" --target odelix_convert_fuzz odelix_profile_fuzz --parallel
 
-echo "==> Copying the seed corpus from fuzz/corpus to $corpus"
-rm -rf "$run"
-mkdir -p "$corpus" "$artifacts"
-cp "$root"/fuzz/corpus/* "$corpus"/
-
-echo "==> Fuzzing for ${seconds}s (log: $log)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
-status=0
-"$fuzzer" \
-  -max_total_time="$seconds" \
-  -timeout=10 \
-  -rss_limit_mb=2048 \
-  -max_len=4096 \
-  -detect_leaks=1 \
-  -print_final_stats=1 \
-  -artifact_prefix="$artifacts/" \
-  "$corpus" >"$log" 2>&1 || status=$?
-tail -n 25 "$log"
 
-found="$(find "$artifacts" -type f | sort)"
-if (( status != 0 )) || [[ -n "$found" ]]; then
-  echo "==> FAILED: the fuzzer exited with status $status" >&2
-  if [[ -n "$found" ]]; then
-    echo "    inputs that failed (minimise with: $fuzzer -minimize_crash=1 -runs=100000 <file>):" >&2
-    echo "$found" | sed 's/^/      /' >&2
+# fuzz TARGET SEED_FOLDER
+fuzz() {
+  local target="$1" seeds="$2"
+  local fuzzer="$build/fuzz/odelix_${target}_fuzz"
+  local run="$build/fuzz-run/$target"
+  local corpus="$run/corpus" artifacts="$run/artifacts" log="$run/fuzz.log"
+  echo "==> Copying the seed corpus from $seeds to $corpus"
+  rm -rf "$run"
+  mkdir -p "$corpus" "$artifacts"
+  cp "$seeds"/* "$corpus"/
+
+  echo "==> Fuzzing $target for ${seconds}s (log: $log)"
+  local status=0
+  "$fuzzer" \
+    -max_total_time="$seconds" \
+    -timeout=10 \
+    -rss_limit_mb=2048 \
+    -max_len=4096 \
+    -detect_leaks=1 \
+    -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" \
+    "$corpus" >"$log" 2>&1 || status=$?
+  tail -n 25 "$log"
+
+  local found
+  found="$(find "$artifacts" -type f | sort)"
+  if (( status != 0 )) || [[ -n "$found" ]]; then
+    echo "==> FAILED: the $target fuzzer exited with status $status" >&2
+    if [[ -n "$found" ]]; then
+      echo "    inputs that failed (minimise with: $fuzzer -minimize_crash=1 -runs=100000 <file>):" >&2
+      echo "$found" | sed 's/^/      /' >&2
+    fi
+    return 1
   fi
-  exit 1
-fi
-echo "==> PASSED: no crash, hang, leak or invariant failure in ${seconds}s ($(find "$corpus" -type f | wc -l) corpus files)"
+  echo "==> PASSED: no crash, hang, leak or invariant failure in ${seconds}s ($(find "$corpus" -type f | wc -l) corpus files)"
+}
+
+fuzz convert "$root/fuzz/corpus"
+fuzz profile "$root/fuzz/profile_corpus"

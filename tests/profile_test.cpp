@@ -238,6 +238,7 @@ TEST_F(ProfileTest, EachWriteChangesOnlyItsLines)
         {"new section after a blank line", "[A]\nx=1\n\n", "New", "k", "v", "[A]\nx=1\n\n[New]\nk=v\n"},
         {"last line without an ending", "[A]\nx=1", "A", "y", "2", "[A]\nx=1\ny=2\n"},
         {"new section, no final ending", "[A]\nx=1", "B", "y", "2", "[A]\nx=1\n\n[B]\ny=2\n"},
+        {"a carriage return ends the file", "[A]\nx=1\r", "B", "y", "2", "[A]\nx=1\r\n\n[B]\ny=2\n"},
         {"CRLF add", "[A]\r\nx=1\r\n", "A", "y", "2", "[A]\r\nx=1\r\ny=2\r\n"},
         {"CRLF new section", "[A]\r\nx=1\r\n", "B", "k", "v", "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
         {"CRLF replace", "[A]\r\nx=1\r\ny=2\r\n", "A", "x", "9", "[A]\r\nx=9\r\ny=2\r\n"},

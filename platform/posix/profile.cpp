@@ -77,6 +77,11 @@ Profile ParseProfile(const std::string& contents)
         if (newline == std::string::npos) {
             line.text = contents.substr(start);
             start = contents.size();
+            // A carriage return that ends the file ends its last line.
+            if (!line.text.empty() && line.text.back() == '\r') {
+                line.text.pop_back();
+                line.ending = "\r";
+            }
         } else {
             std::size_t end = newline;
             line.ending = "\n";
@@ -415,11 +420,19 @@ bool IsBlankLine(const Line& line)
     return Trimmed(line.text).empty();
 }
 
-// Lines added after a last line without an ending need one there first.
+// A line that lines are added after needs a whole line ending first.
+void EndLine(Line& line, std::string_view ending)
+{
+    if (line.ending.empty())
+        line.ending = ending;
+    else if (line.ending == "\r")
+        line.ending = "\r\n";
+}
+
 void EndLastLine(Profile& profile)
 {
-    if (!profile.lines.empty() && profile.lines.back().ending.empty())
-        profile.lines.back().ending = profile.ending;
+    if (!profile.lines.empty())
+        EndLine(profile.lines.back(), profile.ending);
 }
 
 void RemoveSection(Profile& profile, SectionRange section)
@@ -483,8 +496,7 @@ bool Change(Profile& profile, std::string_view section, LPCSTR key, LPCSTR value
     std::size_t after = found->end;
     while (after > found->header + 1 && IsBlankLine(profile.lines[after - 1]))
         --after;
-    if (profile.lines[after - 1].ending.empty())
-        profile.lines[after - 1].ending = profile.ending;
+    EndLine(profile.lines[after - 1], profile.ending);
     profile.lines.insert(profile.lines.begin() + after, {std::string(key) + "=" + value, profile.ending});
     return true;
 }
