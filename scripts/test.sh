@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Odelix and runs every test: the plain
 # build, the AddressSanitizer and UndefinedBehaviorSanitizer build, the
-# ThreadSanitizer build, and the fuzz target for a minute.
+# ThreadSanitizer build, and each fuzz target for a minute.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -48,13 +48,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
-step "Fuzzing the conversion"
+step "Fuzzing the conversion and the profile"
 if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then
   passed=$((passed + 1))
 else
   failed=$((failed + 1))
 fi
 
-step "Summary (the three builds' tests and the fuzz run)"
+step "Summary (the three builds' tests and the fuzz runs)"
 echo "$passed passed, $failed failed"
 ((failed == 0))
