@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr UINT kCountQuery = 0xFFFF;
+// The 32-bit form of the count query (the 16-bit one was 0xFFFF).
+constexpr UINT kCountQuery = 0xFFFFFFFF;
 
 std::string DroppedName(HDROP drop, UINT index)
 {
