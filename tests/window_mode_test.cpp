@@ -165,6 +165,27 @@ TEST_F(WindowModeExitTest, DraggingAnyPointMovesTheWindowAndTheNewPlaceIsStored)
     EXPECT_EQ(ProfileText(), "[Tunari Odelix]\nx=190\ny=10\nh=-1\ne=0\nl=0\n");
 }
 
+TEST_F(WindowModeExitTest, AWindowDraggedPartlyOffTheScreenKeepsItsNegativePlace)
+{
+    Start();
+    // The grip is on the window's right part; the pointer stays on the screen.
+    const POINT from = OnScreen(280, 60);
+    platform::headless::Drag(from.x, from.y, 5, 3);
+    Pump();
+    PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    RunToExit();
+    EXPECT_EQ(ProfileText(), "[Tunari Odelix]\nx=-276\ny=-58\nh=-1\ne=0\nl=0\n");
+
+    state = AppState {};
+    shutDown = false;
+    Start();
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(platform::headless::ShownAt(state.mainWindow, x, y));
+    EXPECT_EQ(x, -276);
+    EXPECT_EQ(y, -58);
+}
+
 TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndStoresNothing)
 {
     platform::SelectDisplayBackend(platform::SdlBackend());
