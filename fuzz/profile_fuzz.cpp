@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kListSize = 1 << 20;
+// Inputs are at most 4096 bytes, so every list and value fits.
+constexpr DWORD kListSize = 1 << 13;
 constexpr const char* kSection = "Tunari Odelix";
 
 [[noreturn]] void Violation(const char* what)

@@ -69,4 +69,10 @@ fuzz() {
 }
 
 fuzz convert "$root/fuzz/corpus"
-fuzz profile "$root/fuzz/profile_corpus"
+# The profile target writes a file on every run; memory-backed files keep
+# its syncing from setting the pace.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  TMPDIR=/dev/shm fuzz profile "$root/fuzz/profile_corpus"
+else
+  fuzz profile "$root/fuzz/profile_corpus"
+fi
