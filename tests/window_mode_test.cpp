@@ -353,6 +353,28 @@ TEST_F(DropBatchTest, NamesAreShownInTheProgramsTextAndOpenedByTheirOwnBytes)
     EXPECT_TRUE(japaneseShown);
 }
 
+TEST_F(DropBatchTest, TheUnrestrictedModeKeepsOtherFilesAndExportsTheLyricsWhenAsked)
+{
+    for (const char* extract : {"-1", "0"}) {
+        SCOPED_TRACE(extract);
+        WriteProfile(std::string("[Tunari Odelix]\ns=1\ne=") + extract + "\n");
+        state = AppState {};
+        shutDown = false;
+        Start();
+        std::filesystem::remove_all(files / "no_Lyric");
+        WriteBytes(files / "sung.mid", MakerFile(Lyric(0, "la")));
+        WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+        Drop({files / "sung.mid", files / "other.mid"});
+        EXPECT_EQ(state.convertedCount, 2);
+        EXPECT_EQ(state.refusedCount, 0);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(FileExists(files / "no_Lyric/sung.txt"), std::string(extract) == "-1");
+        PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+        RunToExit();
+        EXPECT_EQ(ProfileText(), std::string("[Tunari Odelix]\ns=1\ne=") + extract + "\nx=10\ny=10\nh=-1\nl=0\n");
+    }
+}
+
 TEST_F(DropBatchTest, ALongPathIsTakenWhole)
 {
     Start();
