@@ -219,8 +219,13 @@ void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
 
 void Raise(SurfaceId id)
 {
-    if (SDL_Window* window = WindowOf(id))
-        SDL_RaiseWindow(window);
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_RaiseWindow(window);
+    // Without a window manager nobody hands the keyboard back when a
+    // window that had it (a message box) goes away.
+    SDL_SetWindowInputFocus(window);
 }
 
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)

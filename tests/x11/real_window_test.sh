@@ -257,6 +257,44 @@ while :; do
   sleep 0.2
 done
 
+# ---- e2. a refused file is reported in a box of its own, which Enter closes
+
+# Sets shown_titled to how many windows have the main window's title.
+count_titled() {
+  shown_titled="$(run 10 xwininfo -root -tree | grep -c "\"$title\"" || true)"
+}
+
+run 30 python3 - "$songs/Other Maker.mid" <<'EOF' || fail "python3 could not write the other maker's song"
+import struct
+import sys
+
+track = b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00"
+with open(sys.argv[1], "wb") as song:
+    song.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
+  fail "odelix did not take the file dropped at window (155,80)"
+deadline=$((SECONDS + 10))
+count_titled
+until ((shown_titled == 2)); do
+  odelix_alive || fail "odelix ended after the drop of a refused file"
+  ((SECONDS < deadline)) || fail "no message box 10s after the drop of a refused file ($shown_titled windows titled \"$title\")"
+  sleep 0.1
+  count_titled
+done
+run 30 import -window root "$work/box.png" || true
+run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
+deadline=$((SECONDS + 10))
+count_titled
+until ((shown_titled == 1)); do
+  odelix_alive || fail "odelix ended after Return in the message box"
+  ((SECONDS < deadline)) || fail "the message box is still open 10s after Return"
+  sleep 0.1
+  count_titled
+done
+[[ ! -e "$songs/no_Lyric/Other Maker.mid" ]] || fail "the refused file left a copy"
+expect_window_at 240 170 "after the message box"
+
 # ---- f. Alt+F4 ends it and it keeps its place
 
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
