@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -199,8 +200,13 @@ const FontFace* StockFontFace(StockFontKind kind)
             path += '/';
         path += file;
         auto impl = LoadImpl(path, pixelSize);
-        if (!impl)
+        if (!impl) {
+            // Windows would always have its fonts; here a missing package
+            // leaves the windows without text, so say which one.
+            std::fprintf(stderr, "odelix: cannot open the font %s (Debian package fonts-dejavu-core)\n",
+                         path.c_str());
             return nullptr;
+        }
         if (trimDescent) {
             // The font's descender (3.07 pixels at 13) rounds up to 4, for
             // glyphs outside the code page; those of the code page reach
