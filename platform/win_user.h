@@ -12,7 +12,6 @@ using LRESULT = std::intptr_t;
 using ATOM = WORD;
 using COLORREF = DWORD;
 using SHORT = std::int16_t;
-using LPCRECT = const struct RECT*;
 
 // Handles are pointers to opaque structures, one kind each, so that one
 // kind cannot be passed for another.
@@ -116,17 +115,14 @@ constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
-constexpr DWORD BS_PUSHBUTTON = 0x00000000;
 
 // Messages.
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
-constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
-constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
@@ -180,7 +176,6 @@ inline HWND const HWND_NOTOPMOST = reinterpret_cast<HWND>(std::intptr_t(-2));
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
-constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 
 // ShowWindow and WinExec.
@@ -215,8 +210,6 @@ constexpr int OPAQUE = 2;
 // Pen styles.
 constexpr int PS_SOLID = 0;
 
-inline HINSTANCE const HINST_THISCOMPONENT = nullptr;
-inline HWND const HWND_DESKTOP = nullptr;
 
 // USER: classes and windows.
 ATOM RegisterClass(const WNDCLASS* lpWndClass);

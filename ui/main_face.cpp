@@ -20,23 +20,17 @@ void DrawMessageLines(FaceCanvas& canvas, const AppState& state, int referenceWi
         canvas.CentredText(state.faceLines[std::size_t(2 + line)], referenceWidth, kMessageLineY[line]);
 }
 
-// Blanks the inside of the panel and draws the message lines on it.
-void RedrawMessageLines(const AppState& state, int right, int bottom, int referenceWidth)
+// Blanks the inside of the panel and draws the message lines on it, in
+// SYSTEM_FONT, which the caller has selected.
+void RedrawMessageLines(HDC dc, const AppState& state, int right, int bottom, int referenceWidth)
 {
-    HDC dc = GetDC(state.mainWindow);
-    if (!dc)
-        return;
-    {
-        FaceCanvas canvas(dc);
-        SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        SetBkMode(dc, OPAQUE);
-        SetBkColor(dc, kWhite);
-        canvas.SetColour(kWhite);
-        canvas.FilledBox(12, 42, right, bottom);
-        canvas.SetColour(kBlack);
-        DrawMessageLines(canvas, state, referenceWidth);
-    }
-    ReleaseDC(state.mainWindow, dc);
+    FaceCanvas canvas(dc);
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, kWhite);
+    canvas.SetColour(kWhite);
+    canvas.FilledBox(12, 42, right, bottom);
+    canvas.SetColour(kBlack);
+    DrawMessageLines(canvas, state, referenceWidth);
 }
 
 std::string ShortenedName(HDC dc, const std::string& name)
@@ -74,18 +68,19 @@ void PaintMainFace(const AppState& state, HDC dc)
 void ShowProgress(AppState& state, const std::string& path)
 {
     const auto separator = path.rfind(kPathSeparator);
-    std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-    if (HDC dc = GetDC(state.mainWindow)) {
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    HDC dc = GetDC(state.mainWindow);
+    if (dc)
         SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        name = ShortenedName(dc, name);
-        ReleaseDC(state.mainWindow, dc);
-    }
     state.faceLines[2].clear();
-    state.faceLines[3] = kProgressWord + name;
+    state.faceLines[3] = kProgressWord + (dc ? ShortenedName(dc, name) : name);
     state.faceLines[4].clear();
+    if (!dc)
+        return;
     RECT client {};
     GetClientRect(state.mainWindow, &client);
-    RedrawMessageLines(state, client.right - 13, client.bottom - 13, client.right);
+    RedrawMessageLines(dc, state, client.right - 13, client.bottom - 13, client.right);
+    ReleaseDC(state.mainWindow, dc);
 }
 
 void ShowBatchResult(AppState& state, int convertedCount)
@@ -99,5 +94,9 @@ void ShowBatchResult(AppState& state, int convertedCount)
         state.faceLines[3] = Text(state, TextRow::DropHint2);
         state.faceLines[4] = Text(state, TextRow::DropHint3);
     }
-    RedrawMessageLines(state, state.windowWidth - 13, state.windowHeight - 13, state.windowWidth);
+    if (HDC dc = GetDC(state.mainWindow)) {
+        SelectObject(dc, GetStockObject(SYSTEM_FONT));
+        RedrawMessageLines(dc, state, state.windowWidth - 13, state.windowHeight - 13, state.windowWidth);
+        ReleaseDC(state.mainWindow, dc);
+    }
 }

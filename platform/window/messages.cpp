@@ -18,6 +18,9 @@ constexpr int kMoveStepMilliseconds = 5;
 struct Queue {
     std::deque<MSG> posted;
     HWND capture = nullptr;
+    // Where the last mouse event left the pointer: the place messages carry,
+    // without asking the display for every one.
+    POINT pointer {};
 };
 
 Queue& TheQueue()
@@ -125,6 +128,8 @@ void RouteKey(HWND top, const BackendEvent& event)
 
 void RouteEvent(const BackendEvent& event)
 {
+    if (event.kind == BackendEventKind::MouseButton || event.kind == BackendEventKind::MouseMotion)
+        TheQueue().pointer = POINT {event.x, event.y};
     HWND top = event.surface ? WindowOfSurface(event.surface) : ActiveWindow();
     switch (event.kind) {
     case BackendEventKind::MouseButton:
@@ -260,9 +265,8 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    POINT pt {};
-    GetCursorPos(&pt);
-    platform::TheQueue().posted.push_back(MSG {hWnd, Msg, wParam, lParam, 0, pt});
+    platform::Queue& queue = platform::TheQueue();
+    queue.posted.push_back(MSG {hWnd, Msg, wParam, lParam, 0, queue.pointer});
     return TRUE;
 }
 

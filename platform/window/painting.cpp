@@ -94,11 +94,6 @@ std::unique_ptr<HDC__> MakeClientDC(HWND window)
     return dc;
 }
 
-void DrawWindowFrame(HWND topLevel)
-{
-    DrawNonClient(topLevel);
-}
-
 void DrawNonClient(HWND window)
 {
     if (!(window->style & WS_BORDER))
@@ -156,7 +151,6 @@ HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint)
     const bool erase = hWnd->erasePending;
     hWnd->updatePending = false;
     hWnd->erasePending = false;
-    hWnd->painting = true;
     HDC handle = platform::Keep(std::move(dc));
     *lpPaint = PAINTSTRUCT {};
     lpPaint->hdc = handle;
@@ -174,7 +168,6 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint)
     platform::Forget(lpPaint->hdc);
     if (!platform::IsLiveWindow(hWnd))
         return FALSE;
-    hWnd->painting = false;
     platform::PresentFrame(platform::TopLevelOf(hWnd));
     return TRUE;
 }

@@ -48,7 +48,6 @@ struct HWND__ {
     bool updatePending = false;
     bool erasePending = false;
     RECT update {};
-    bool painting = false;
     // A push button held down by the mouse.
     bool pressed = false;
     bool tracking = false;
@@ -93,8 +92,6 @@ HWND TopLevelOf(HWND window);
 RECT ClientBoxInFrame(HWND window);
 // Sends the frame of a top-level window to the display.
 void PresentFrame(HWND topLevel);
-// Draws a top-level window's border into its frame.
-void DrawWindowFrame(HWND topLevel);
 // A device context for the client area of a window, clipped as Windows
 // clips it (children cut out when the window has WS_CLIPCHILDREN).
 std::unique_ptr<HDC__> MakeClientDC(HWND window);

@@ -243,7 +243,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     if (dwStyle & WS_VISIBLE) {
         window->visible = true;
         if (!child) {
-            platform::DrawWindowFrame(window);
+            platform::DrawNonClient(window);
             platform::SetActiveWindow(window);
         }
         platform::InvalidateTree(window);
@@ -314,7 +314,7 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow)
     if (show) {
         hWnd->style |= WS_VISIBLE;
         if (!hWnd->child)
-            platform::DrawWindowFrame(hWnd);
+            platform::DrawNonClient(hWnd);
         platform::InvalidateTree(hWnd);
     } else {
         hWnd->style &= ~WS_VISIBLE;
@@ -421,7 +421,7 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
         if (!hWnd->child) {
             // Resizing a top-level surface is not offered by the display table.
             platform::ResizeFrame(*hWnd);
-            platform::DrawWindowFrame(hWnd);
+            platform::DrawNonClient(hWnd);
         }
         InvalidateRect(hWnd, nullptr, TRUE);
     }

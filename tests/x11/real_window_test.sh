@@ -259,9 +259,17 @@ done
 
 # ---- e2. a refused file is reported in a box of its own, which Enter closes
 
-# Sets shown_titled to how many windows have the main window's title.
-count_titled() {
-  shown_titled="$(run 10 xwininfo -root -tree | grep -c "\"$title\"" || true)"
+# Waits up to 10 s until COUNT windows have the main window's title.
+wait_for_titled() {
+  local count="$1" why="$2" shown
+  local deadline=$((SECONDS + 10))
+  while :; do
+    shown="$(run 10 xwininfo -root -tree | grep -c "\"$title\"" || true)"
+    ((shown != count)) || return 0
+    odelix_alive || fail "odelix ended $why"
+    ((SECONDS < deadline)) || fail "$shown windows titled \"$title\", not $count, 10s $why"
+    sleep 0.1
+  done
 }
 
 run 30 python3 - "$songs/Other Maker.mid" <<'EOF' || fail "python3 could not write the other maker's song"
@@ -274,24 +282,10 @@ with open(sys.argv[1], "wb") as song:
 EOF
 run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
   fail "odelix did not take the file dropped at window (155,80)"
-deadline=$((SECONDS + 10))
-count_titled
-until ((shown_titled == 2)); do
-  odelix_alive || fail "odelix ended after the drop of a refused file"
-  ((SECONDS < deadline)) || fail "no message box 10s after the drop of a refused file ($shown_titled windows titled \"$title\")"
-  sleep 0.1
-  count_titled
-done
+wait_for_titled 2 "after the drop of a refused file (the main window and its message box)"
 run 30 import -window root "$work/box.png" || true
 run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
-deadline=$((SECONDS + 10))
-count_titled
-until ((shown_titled == 1)); do
-  odelix_alive || fail "odelix ended after Return in the message box"
-  ((SECONDS < deadline)) || fail "the message box is still open 10s after Return"
-  sleep 0.1
-  count_titled
-done
+wait_for_titled 1 "after Return in the message box"
 [[ ! -e "$songs/no_Lyric/Other Maker.mid" ]] || fail "the refused file left a copy"
 expect_window_at 240 170 "after the message box"
 
