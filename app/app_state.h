@@ -44,6 +44,7 @@ struct AppState {
     HBRUSH backgroundBrush = nullptr;
     HMENU popupMenu = nullptr;
     HMENU languageMenu = nullptr;
+    HWND helpWindow = nullptr;
     HICON appIcon = nullptr;
 
     TextTable textTable;
