@@ -231,6 +231,10 @@ const FontFace* StockFontFace(StockFontKind kind)
         static const std::unique_ptr<FontFace> face = open("DejaVuSans.ttf", kAnsiVariablePixelSize, false);
         return face.get();
     }
+    case StockFontKind::MenuDefault: {
+        static const std::unique_ptr<FontFace> face = open("DejaVuSans-Bold.ttf", kAnsiVariablePixelSize, false);
+        return face.get();
+    }
     }
     return nullptr;
 }

@@ -151,9 +151,13 @@ PointerState Pointer()
     return State().pointer;
 }
 
+// Headless input already reaches the program wherever it happens.
+void CaptureOutside(SurfaceId) {}
+
 const DisplayBackend kHeadlessBackend {
     "headless", Open,       Close, ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
     Position,   SetTopmost, SetIcon, Raise,    Present,       NextEvent,      WaitEvent, Pointer,
+    CaptureOutside,
 };
 
 // The surface under a screen point, the topmost ones first, then the

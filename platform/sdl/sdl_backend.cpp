@@ -28,6 +28,8 @@ struct SdlState {
     // the drop is complete.
     std::vector<std::string> dropping;
     Uint32 dropWindow = 0;
+    // The pop-up menu holding the pointer and keyboard grab; 0 when none.
+    SurfaceId grabbing = 0;
 };
 
 SdlState& State()
@@ -157,6 +159,8 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if (shape.topmost)
         flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (shape.popupMenu)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* window = SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width, shape.height, flags);
     if (!window)
         return 0;
@@ -168,8 +172,12 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     return id;
 }
 
+void CaptureOutside(SurfaceId id);
+
 void DestroySurface(SurfaceId id)
 {
+    if (State().grabbing == id)
+        CaptureOutside(0);
     auto found = State().surfaces.find(id);
     if (found == State().surfaces.end())
         return;
@@ -245,12 +253,102 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_UpdateWindowSurface(window);
 }
 
+// X11 details of a surface; false when it is not an X11 window.
+bool X11WindowOf(SurfaceId id, Display*& display, Window& window)
+{
+    SDL_Window* sdlWindow = WindowOf(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+SurfaceId SurfaceOfX11Window(Window window)
+{
+    for (const auto& [id, surface] : State().surfaces) {
+        Display* display = nullptr;
+        Window own = 0;
+        if (X11WindowOf(id, display, own) && own == window)
+            return id;
+    }
+    return 0;
+}
+
+// SDL reports no click outside its windows, even while the pointer is
+// grabbed; the grab's raw X events carry every press with its true place.
+void CaptureOutside(SurfaceId id)
+{
+    SdlState& state = State();
+    Display* display = nullptr;
+    Window window = 0;
+    if (state.grabbing && X11WindowOf(state.grabbing, display, window)) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XFlush(display);
+    }
+    state.grabbing = 0;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    if (!id || !X11WindowOf(id, display, window))
+        return;
+    constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    // A grab fails while another program holds one (or the window is not
+    // yet on the screen); it is tried again for a little while.
+    constexpr int kAttempts = 50;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
+                         CurrentTime) == GrabSuccess)
+            break;
+        SDL_Delay(2);
+    }
+    XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XFlush(display);
+    state.grabbing = id;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
+{
+    switch (in.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        if (in.xbutton.button > Button3)
+            return false;
+        out.kind = BackendEventKind::MouseButton;
+        out.down = in.type == ButtonPress;
+        out.button = in.xbutton.button == Button1   ? MouseButton::Left
+                     : in.xbutton.button == Button3 ? MouseButton::Right
+                                                    : MouseButton::Middle;
+        out.x = in.xbutton.x_root;
+        out.y = in.xbutton.y_root;
+        out.surface = SurfaceOfX11Window(in.xbutton.window);
+        return true;
+    case MotionNotify:
+        out.kind = BackendEventKind::MouseMotion;
+        out.x = in.xmotion.x_root;
+        out.y = in.xmotion.y_root;
+        out.surface = SurfaceOfX11Window(in.xmotion.window);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Translate(const SDL_Event& in, BackendEvent& out)
 {
     out = BackendEvent {};
+    // While a menu holds the grab, the pointer's events come raw from X.
+    const bool grabbed = State().grabbing != 0;
     switch (in.type) {
+    case SDL_SYSWMEVENT:
+        return grabbed && in.syswm.msg && in.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+               TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
+        if (grabbed)
+            return false;
         out.kind = BackendEventKind::MouseButton;
         out.surface = SurfaceOfWindowId(in.button.windowID);
         out.down = in.type == SDL_MOUSEBUTTONDOWN;
@@ -263,6 +361,8 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
         ScreenPoint(in.button.windowID, in.button.x, in.button.y, out);
         return true;
     case SDL_MOUSEMOTION:
+        if (grabbed)
+            return false;
         out.kind = BackendEventKind::MouseMotion;
         out.surface = SurfaceOfWindowId(in.motion.windowID);
         ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);
@@ -382,6 +482,7 @@ PointerState Pointer()
 const DisplayBackend kSdlBackend {
     "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
     Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
+    CaptureOutside,
 };
 
 } // namespace

@@ -18,6 +18,8 @@ struct SurfaceShape {
     int width = 0;
     int height = 0;
     bool topmost = false;
+    // A pop-up menu: placed exactly, outside any window manager's care.
+    bool popupMenu = false;
 };
 
 enum class BackendEventKind {
@@ -76,6 +78,10 @@ struct DisplayBackend {
     // Waits until an event is waiting or the time has passed.
     void (*WaitEvent)(int milliseconds);
     PointerState (*Pointer)();
+    // Sends every press and release of the mouse, also outside the
+    // program's windows, and the keyboard, to the program while a pop-up
+    // menu is open on the surface; 0 ends that.
+    void (*CaptureOutside)(SurfaceId surface);
 };
 
 const DisplayBackend& SdlBackend();

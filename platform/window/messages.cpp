@@ -246,6 +246,29 @@ void DiscardMessagesFor(HWND window)
         queue.capture = nullptr;
 }
 
+void RouteDisplayEvent(const BackendEvent& event)
+{
+    RouteEvent(event);
+}
+
+void PaintPendingWindows()
+{
+    // Each paint validates its window; the bound only guards against a
+    // procedure that never does.
+    constexpr int kMostPaints = 64;
+    int paints = 0;
+    for (bool painted = true; painted && paints < kMostPaints; ++paints) {
+        painted = false;
+        for (HWND top : TopLevelWindows()) {
+            if (HWND window = FindPaintPending(top, nullptr)) {
+                SendMessage(window, WM_PAINT, 0, 0);
+                painted = true;
+                break;
+            }
+        }
+    }
+}
+
 void RunModalLoop(const bool& done)
 {
     MSG message {};

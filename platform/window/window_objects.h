@@ -78,6 +78,18 @@ struct HICON__ {
     std::vector<bool> opaque;
 };
 
+struct MenuItem {
+    UINT flags = MF_STRING; // kind (MF_SEPARATOR, MF_POPUP) and state (MF_GRAYED, MF_CHECKED, MF_DEFAULT)
+    UINT_PTR id = 0;
+    HMENU submenu = nullptr;
+    std::string text;
+};
+
+struct HMENU__ {
+    bool popup = false;
+    std::vector<MenuItem> items;
+};
+
 struct HDROP__ {
     std::vector<std::string> files;
 };
@@ -122,6 +134,13 @@ void DiscardMessagesFor(HWND window);
 void DrawNonClient(HWND window);
 // Runs message handling until *done is set (modal loops).
 void RunModalLoop(const bool& done);
+// Turns one display event into the messages it makes, as the queue does.
+void RouteDisplayEvent(const BackendEvent& event);
+// Paints every window that waits for it (modal loops that take their own
+// input).
+void PaintPendingWindows();
+// The live menu behind a handle; null when it is not one.
+HMENU__* LookUpMenu(HMENU menu);
 // The window that takes keyboard input.
 HWND ActiveWindow();
 void SetActiveWindow(HWND window);

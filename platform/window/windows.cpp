@@ -226,6 +226,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         shape.width = nWidth;
         shape.height = nHeight;
         shape.topmost = window->topmost;
+        shape.popupMenu = windowClass->name == "#32768";
         window->surface = display->CreateSurface(shape);
         if (!window->surface) {
             registry.windows.erase(window);
