@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/drop_batch.h"
+#include "app/popup_menu.h"
 #include "app/window_mode.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"
@@ -23,12 +24,6 @@ bool RegisterMainClass(HICON icon)
     windowClass.lpszClassName = kMainWindowClass;
     registered = RegisterClass(&windowClass) != 0;
     return registered;
-}
-
-void HandleCommand(AppState& state, WORD id)
-{
-    if (id == kCloseButtonId)
-        state.exitRequested = kFlagOn;
 }
 
 } // namespace
@@ -75,8 +70,12 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCHITTEST:
         return HTCAPTION;
+    case WM_NCRBUTTONDOWN:
+        TrackPopupMenu(state->popupMenu, TPM_RIGHTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, window,
+                       nullptr);
+        break;
     case WM_COMMAND:
-        HandleCommand(*state, LOWORD(wParam));
+        RunCommand(*state, LOWORD(wParam));
         break;
     case WM_DROPFILES:
         RunDropBatch(*state, reinterpret_cast<HDROP>(wParam));

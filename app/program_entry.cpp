@@ -17,9 +17,14 @@ DWORD MinorVersion(DWORD version)
 
 } // namespace
 
-int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)
+void ReadSystemVersion(AppState& state)
 {
     state.longFileNames = MinorVersion(GetVersion()) >= kLongNamesMinorVersion ? kFlagOn : kFlagOff;
+}
+
+int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)
+{
+    ReadSystemVersion(state);
     if (!names.empty()) {
         state.commandNames = std::move(names);
         RunCommandLineBatch(state, report);

@@ -9,6 +9,9 @@
 
 inline constexpr int kNoWindowExitStatus = 2;
 
+// Sets what the system version decides (long file names).
+void ReadSystemVersion(AppState& state);
+
 // Runs the program for the given file names (each one whole name) and
 // returns its exit status.  With names it converts them silently, reporting
 // refused and failed files on report; without, it runs the window.

@@ -5,7 +5,10 @@
 #include "app/main_window.h"
 #include "app/outcome_text.h"
 #include "app/program_entry.h"
+#include "app/popup_menu.h"
 #include "app/settings.h"
+#include "app/web_site.h"
+#include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
 
@@ -21,9 +24,17 @@ void ReleaseResources(AppState& state)
         DeleteObject(state.backgroundBrush);
         state.backgroundBrush = nullptr;
     }
+    if (state.helpWindowOpen)
+        CloseHelpWindow(state);
     if (state.mainWindow) {
         DestroyWindow(state.mainWindow);
         state.mainWindow = nullptr;
+    }
+    // The language menu goes with the menu that holds it.
+    if (state.popupMenu) {
+        DestroyMenu(state.popupMenu);
+        state.popupMenu = nullptr;
+        state.languageMenu = nullptr;
     }
     if (state.appIcon) {
         DestroyIcon(state.appIcon);
@@ -45,6 +56,8 @@ bool StartWindowMode(AppState& state)
     LoadSettings(state);
     state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
+    FindBrowserCommand(state);
+    BuildPopupMenu(state);
     BuildTextTable(state);
     SetLanguage(state, state.language);
     if (!CreateMainWindow(state)) {

@@ -1,6 +1,93 @@
 #include "ui/language.h"
 
+#include "app/popup_menu.h"
 #include "ui/text_table.h"
+
+namespace {
+
+// The menu's labels, German and English; they are not rows of the text
+// table.
+struct MenuLabel {
+    WORD command; // 0: the item that opens the language submenu
+    const char* text[2];
+};
+
+constexpr WORD kLanguageItem = 0;
+constexpr MenuLabel kMenuLabels[] = {
+    {kGermanCommand, {"Deutsch", "Deutsch"}},
+    {kEnglishCommand, {"English", "English"}},
+    {kHelpCommand, {"Hilfe && Info...", "Help && Info..."}},
+    {kOnTopCommand, {"Immer im Vordergrund", "Always on top"}},
+    {kLanguageItem, {"Sprache", "Language"}},
+    {kExtractLyricsCommand, {"Lyrics extrahieren", "Extract lyrics"}},
+    {kWebSiteCommand, {"Zur Tunari Internet Site", "Go to the Tunari Internet Site"}},
+    {kExitCommand, {"Exit", "Exit"}},
+};
+
+UINT CheckedWhen(bool on)
+{
+    return on ? MF_CHECKED : MF_UNCHECKED;
+}
+
+// The item that opens the language submenu, found by its submenu.
+int LanguageItemPosition(const AppState& state)
+{
+    const int count = GetMenuItemCount(state.popupMenu);
+    for (int position = 0; position < count; ++position)
+        if (GetSubMenu(state.popupMenu, position) == state.languageMenu)
+            return position;
+    return -1;
+}
+
+// The enabled or greyed state an item has, which relabelling keeps.
+UINT GreyState(const AppState& state, WORD command)
+{
+    return GetMenuState(state.popupMenu, command, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED);
+}
+
+bool HasItem(const AppState& state, WORD command)
+{
+    return GetMenuState(state.popupMenu, command, MF_BYCOMMAND) != 0xFFFFFFFF;
+}
+
+UINT CheckMarkFor(const AppState& state, WORD command, std::uint8_t newLanguage)
+{
+    switch (command) {
+    case kGermanCommand:
+        return CheckedWhen(newLanguage == 0);
+    case kEnglishCommand:
+        return CheckedWhen(newLanguage == 1);
+    case kOnTopCommand:
+        return CheckedWhen(!state.notOnTop);
+    case kExtractLyricsCommand:
+        return CheckedWhen(state.extractLyrics);
+    default:
+        return MF_UNCHECKED;
+    }
+}
+
+// ModifyMenu sets an item's marks with its label: each item gets the check
+// mark the new language calls for and keeps its grey state.  The
+// extract-lyrics item is relabelled only where it exists.
+void RelabelMenu(const AppState& state, std::uint8_t newLanguage)
+{
+    for (const MenuLabel& label : kMenuLabels) {
+        const char* text = label.text[newLanguage];
+        if (label.command == kLanguageItem) {
+            if (const int position = LanguageItemPosition(state); position >= 0)
+                ModifyMenu(state.popupMenu, static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP,
+                           reinterpret_cast<UINT_PTR>(state.languageMenu), text);
+            continue;
+        }
+        if (!HasItem(state, label.command))
+            continue;
+        const UINT flags = MF_BYCOMMAND | MF_STRING | GreyState(state, label.command) |
+                           CheckMarkFor(state, label.command, newLanguage);
+        ModifyMenu(state.popupMenu, label.command, flags, label.command, text);
+    }
+}
+
+} // namespace
 
 void SetLanguage(AppState& state, std::uint8_t newLanguage)
 {
@@ -10,6 +97,7 @@ void SetLanguage(AppState& state, std::uint8_t newLanguage)
     for (std::size_t line = 0; line < state.faceLines.size(); ++line)
         state.faceLines[line] = table[line][newLanguage];
     state.siteAddress = table[static_cast<std::size_t>(TextRow::SiteUrl)][newLanguage];
+    RelabelMenu(state, newLanguage);
     // At start-up the stored language is already in place and the window
     // does not exist yet; its first paint shows the lines.
     if (state.languageApplied) {

@@ -7,6 +7,7 @@
 #include "platform/headless/headless_display.h"
 #include "platform/headless/png_file.h"
 #include "platform/window/display_backend.h"
+#include "platform/window/menu_layout.h"
 #include "platform/window/window_objects.h"
 
 namespace platform {
@@ -310,6 +311,27 @@ bool IsTopmost(HWND topLevel)
 void OnPresent(std::function<void(HWND, const Picture&)> observer)
 {
     State().observer = std::move(observer);
+}
+
+RECT MenuItemOnScreen(HMENU menu, int position, int x, int y)
+{
+    const HMENU__* object = LookUpMenu(menu);
+    if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
+        return {};
+    const RECT box = LayOutMenu(*object).items[std::size_t(position)];
+    return RECT {x + box.left, y + box.top, x + box.right, y + box.bottom};
+}
+
+POINT SubmenuOrigin(HMENU menu, int position, int x, int y)
+{
+    const HMENU__* object = LookUpMenu(menu);
+    if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
+        return {};
+    const MenuLayout layout = LayOutMenu(*object);
+    const HMENU__* submenu = LookUpMenu(object->items[std::size_t(position)].submenu);
+    const MenuLayout inner = submenu ? LayOutMenu(*submenu) : MenuLayout {};
+    return PlaceSubmenu(RECT {x, y, x + layout.width, y + layout.height}, layout.items[std::size_t(position)],
+                        inner.width, inner.height);
 }
 
 bool WritePng(const Picture& picture, const std::string& path)

@@ -45,6 +45,12 @@ bool IsTopmost(HWND topLevel);
 // Called with every picture the display is given, as it is given.
 void OnPresent(std::function<void(HWND topLevel, const Picture& picture)> observer);
 
+// Where an item of a menu opened at (x, y) stands on the screen, and where
+// the submenu of an item opens, as the menu lays them out away from the
+// screen's edges.
+RECT MenuItemOnScreen(HMENU menu, int position, int x, int y);
+POINT SubmenuOrigin(HMENU menu, int position, int x, int y);
+
 // Writes a picture as a PNG file.
 bool WritePng(const Picture& picture, const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
+#include "app/program_entry.h"
 #include "app/window_mode.h"
 #include "platform/headless/headless_display.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     }
     platform::headless::Use();
     AppState state;
+    ReadSystemVersion(state);
     if (!StartWindowMode(state)) {
         std::cerr << "odelix_render_main_window: cannot open the window\n";
         return 1;

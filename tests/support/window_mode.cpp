@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/program_entry.h"
 #include "app/window_mode.h"
 
 void WindowModeTest::SetUp()
@@ -37,6 +38,7 @@ void WindowModeTest::WriteProfile(const std::string& text) const
 
 void WindowModeTest::Start()
 {
+    ReadSystemVersion(state);
     ASSERT_TRUE(StartWindowMode(state));
     started = true;
     Pump();

@@ -4,8 +4,10 @@
 # it keeps between runs. Runs inside tests/x11/x11_session.sh.
 #
 # Usage: real_window_test.sh ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP
+#                            RENDER_MENU RENDER_HELP_WINDOW
 #   Each path may instead come from ODELIX, ODELIX_RENDER_MAIN_WINDOW,
-#   ODELIX_XPOINTER and ODELIX_XDND_DROP. With ODELIX_TEST_ARTIFACTS set, a
+#   ODELIX_XPOINTER, ODELIX_XDND_DROP, ODELIX_RENDER_MENU and
+#   ODELIX_RENDER_HELP_WINDOW. With ODELIX_TEST_ARTIFACTS set, a
 #   failure leaves the last screenshot, the difference picture and the logs
 #   in a new folder in it.
 set -euo pipefail
@@ -14,6 +16,8 @@ odelix="${1:-${ODELIX:-}}"
 render="${2:-${ODELIX_RENDER_MAIN_WINDOW:-}}"
 xpointer="${3:-${ODELIX_XPOINTER:-}}"
 xdnd_drop="${4:-${ODELIX_XDND_DROP:-}}"
+render_menu="${5:-${ODELIX_RENDER_MENU:-}}"
+render_help="${6:-${ODELIX_RENDER_HELP_WINDOW:-}}"
 
 readonly title="Tunari Odelix"
 readonly width=310
@@ -24,10 +28,11 @@ fail() {
   exit 1
 }
 
-for tool in "$odelix" "$render" "$xpointer" "$xdnd_drop"; do
-  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP (missing: '$tool')"
+for tool in "$odelix" "$render" "$xpointer" "$xdnd_drop" "$render_menu" "$render_help"; do
+  [[ -n "$tool" && -x "$tool" ]] ||
+    fail "usage: $0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP RENDER_MENU RENDER_HELP_WINDOW (missing: '$tool')"
 done
-for tool in import convert compare python3 xprop timeout cmp; do
+for tool in import convert compare identify python3 xprop xwininfo timeout cmp; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 [[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
@@ -126,11 +131,12 @@ expect_window_at() {
 
 # ---- pictures
 
-# Crops the window at X Y out of a fresh screenshot into window.png.
+# Crops the window at X Y (of W by H, the main window's size unless given)
+# out of a fresh screenshot into window.png.
 take_window_picture() {
-  local x="$1" y="$2"
+  local x="$1" y="$2" w="${3:-$width}" h="${4:-$height}"
   run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
-  run 30 convert "$work/screen.png" -crop "${width}x${height}+$x+$y" +repage "$work/window.png" ||
+  run 30 convert "$work/screen.png" -crop "${w}x${h}+$x+$y" +repage "$work/window.png" ||
     fail "convert could not crop the screenshot"
 }
 
@@ -150,8 +156,10 @@ count_differences() {
 expect_picture_at() {
   local x="$1" y="$2" expected="$3" why="$4"
   local deadline=$((SECONDS + 5))
+  local size
+  size="$(run 30 identify -format '%w %h' "$expected")" || fail "identify could not read $expected"
   while :; do
-    take_window_picture "$x" "$y"
+    take_window_picture "$x" "$y" ${size}
     count_differences "$expected" "$work/window.png" "$work/diff.png"
     ((pixels_apart != 0)) || return 0
     ((SECONDS < deadline)) || fail "the window at $x $y differs from $(basename "$expected") in $pixels_apart pixels ($why; see window.png, diff.png)"
@@ -169,6 +177,10 @@ crop() {
 mkdir -p "$(dirname "$profile")"
 printf '[Tunari Odelix]\nx=40\ny=50\nh=0\ne=0\nl=1\n' >"$profile"
 run 30 "$render" "$work/expected.png" 2>"$work/odelix-render.log" || fail "odelix_render_main_window could not render the window"
+run 30 "$render_menu" "$work/expected-menu.png" 2>"$work/odelix-render-menu.log" ||
+  fail "odelix_render_menu could not render the menu"
+run 30 "$render_help" "$work/expected-help.png" 2>"$work/odelix-render-help.log" ||
+  fail "odelix_render_help_window could not render the help window"
 
 # ---- b. the first start opens where the profile says, on top
 
@@ -288,6 +300,30 @@ run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
 wait_for_titled 1 "after Return in the message box"
 [[ ! -e "$songs/no_Lyric/Other Maker.mid" ]] || fail "the refused file left a copy"
 expect_window_at 240 170 "after the message box"
+
+# ---- e3. a right click opens the menu at the mouse; its help item opens the
+# help window in the middle of the screen, which its close button closes
+
+# Window (155,80) is inside the panel.
+menu_x=$((240 + 155))
+menu_y=$((170 + 80))
+run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
+expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a right click at $menu_x $menu_y"
+# The first item, "Help && Info...", 17 pixels high inside the menu's 3-pixel edge.
+run 30 "$xpointer" click $((menu_x + 40)) $((menu_y + 3 + 8)) 1 || fail "odelix_xpointer could not click"
+readonly help_title="Tunari Odelix for Windows 9x"
+found="$(run 15 "$xpointer" find-window "$help_title" 10)" || fail "no window "$help_title" after the help item"
+help_place="${found% *}"
+read -r help_x help_y _ _ <<<"$help_place"
+[[ "$help_place" == "$(((1024 - 400) / 2)) $(((768 - 340) / 2)) 400 340" ]] ||
+  fail "the help window is at [$help_place], not centred on the 1024x768 screen"
+expect_picture_at "$help_x" "$help_y" "$work/expected-help.png" "the help window"
+state="$(run 10 xprop -id "${found##* }" _NET_WM_STATE)" || fail "xprop could not read the help window's state"
+[[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "the help window does not stay on top beside the main window: $state"
+# Its close button: client (385,2) inside the one-pixel border, 12x12.
+run 30 "$xpointer" click $((help_x + 1 + 385 + 6)) $((help_y + 1 + 2 + 6)) 1 || fail "odelix_xpointer could not click"
+run 15 "$xpointer" wait-gone "$help_title" 10 || fail "the help window stayed after a click on its close button"
+odelix_alive || fail "odelix ended with the help window"
 
 # ---- f. Alt+F4 ends it and it keeps its place
 
