@@ -105,6 +105,10 @@ bool Open(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL's own capture while a button is held ends with an ungrab that
+    // would also end a menu's grab; X's implicit grab of a pressed button
+    // keeps the release with its window anyway.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Without a desktop SDL falls back to drivers that show nothing (an
     // offscreen one); the program must then say it has no display.  A
     // driver the user chose is taken as chosen.
@@ -277,8 +281,22 @@ SurfaceId SurfaceOfX11Window(Window window)
     return 0;
 }
 
-// SDL reports no click outside its windows, even while the pointer is
-// grabbed; the grab's raw X events carry every press with its true place.
+// Grabs the pointer for the surface; false when it cannot be had.
+bool GrabPointer(SurfaceId id)
+{
+    Display* display = nullptr;
+    Window window = 0;
+    if (!X11WindowOf(id, display, window))
+        return false;
+    constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const bool grabbed = XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime) == GrabSuccess;
+    XFlush(display);
+    return grabbed;
+}
+
+// SDL reports no click outside its windows; a grab of the pointer brings
+// them, with their true place in the raw X events.
 void CaptureOutside(SurfaceId id)
 {
     SdlState& state = State();
@@ -288,21 +306,19 @@ void CaptureOutside(SurfaceId id)
         XUngrabPointer(display, CurrentTime);
         XUngrabKeyboard(display, CurrentTime);
         XFlush(display);
+        // SDL's own reports of the presses the menu took raw (the one that
+        // ended it among them) would otherwise reach the windows below.
+        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
     }
     state.grabbing = 0;
     SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     if (!id || !X11WindowOf(id, display, window))
         return;
-    constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
     // A grab fails while another program holds one (or the window is not
     // yet on the screen); it is tried again for a little while.
     constexpr int kAttempts = 50;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
-                         CurrentTime) == GrabSuccess)
-            break;
+    for (int attempt = 0; attempt < kAttempts && !GrabPointer(id); ++attempt)
         SDL_Delay(2);
-    }
     XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display);
     state.grabbing = id;
@@ -314,6 +330,11 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
     switch (in.type) {
     case ButtonPress:
     case ButtonRelease:
+        // A grab taken while a button was held (the right button that
+        // opened the menu) ends when it is let go, as X ends the implicit
+        // grab of a press; it is taken anew.
+        if (in.type == ButtonRelease)
+            GrabPointer(State().grabbing);
         if (in.xbutton.button > Button3)
             return false;
         out.kind = BackendEventKind::MouseButton;
@@ -325,12 +346,6 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
         out.y = in.xbutton.y_root;
         out.surface = SurfaceOfX11Window(in.xbutton.window);
         return true;
-    case MotionNotify:
-        out.kind = BackendEventKind::MouseMotion;
-        out.x = in.xmotion.x_root;
-        out.y = in.xmotion.y_root;
-        out.surface = SurfaceOfX11Window(in.xmotion.window);
-        return true;
     default:
         return false;
     }
@@ -339,10 +354,12 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
 bool Translate(const SDL_Event& in, BackendEvent& out)
 {
     out = BackendEvent {};
-    // While a menu holds the grab, the pointer's events come raw from X.
+    // While a menu holds the grab, the buttons' events come raw from X.
+    // Motion comes through SDL (from XInput 2), over the program's windows.
     const bool grabbed = State().grabbing != 0;
     switch (in.type) {
     case SDL_SYSWMEVENT:
+
         return grabbed && in.syswm.msg && in.syswm.msg->subsystem == SDL_SYSWM_X11 &&
                TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
     case SDL_MOUSEBUTTONDOWN:
@@ -361,8 +378,6 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
         ScreenPoint(in.button.windowID, in.button.x, in.button.y, out);
         return true;
     case SDL_MOUSEMOTION:
-        if (grabbed)
-            return false;
         out.kind = BackendEventKind::MouseMotion;
         out.surface = SurfaceOfWindowId(in.motion.windowID);
         ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);

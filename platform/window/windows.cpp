@@ -281,12 +281,22 @@ BOOL DestroyWindow(HWND hWnd)
         auto& siblings = hWnd->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), hWnd), siblings.end());
     } else {
-        if (const platform::DisplayBackend* display = platform::Display())
+        const platform::DisplayBackend* display = platform::Display();
+        if (display)
             display->DestroySurface(hWnd->surface);
         auto& tops = registry.topLevels;
         tops.erase(std::remove(tops.begin(), tops.end(), hWnd), tops.end());
-        if (registry.active == hWnd)
-            registry.active = tops.empty() ? nullptr : tops.back();
+        if (registry.active == hWnd) {
+            // The keyboard goes to the owner, or else to the newest window
+            // left; without a window manager nobody else hands it on.
+            HWND next = platform::IsLiveWindow(hWnd->parent) ? hWnd->parent : nullptr;
+            for (auto other = tops.rbegin(); !next && other != tops.rend(); ++other)
+                if ((*other)->visible)
+                    next = *other;
+            registry.active = next;
+            if (next && display)
+                display->Raise(next->surface);
+        }
     }
     platform::DiscardMessagesFor(hWnd);
     registry.windows.erase(hWnd);

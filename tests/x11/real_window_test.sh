@@ -309,6 +309,33 @@ menu_x=$((240 + 155))
 menu_y=$((170 + 80))
 run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
 expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a right click at $menu_x $menu_y"
+# The part of the menu beside the main window shows the empty screen again.
+read -r menu_w menu_h <<<"$(run 30 identify -format '%w %h' "$work/expected-menu.png")"
+expect_menu_gone() {
+  local why="$1" colours
+  local beside="$((menu_x + menu_w - 240 - width))x${menu_h}+$((240 + width))+$menu_y"
+  local deadline=$((SECONDS + 5))
+  while :; do
+    run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
+    colours="$(run 30 convert "$work/screen.png" -crop "$beside" +repage -format '%k' info:)"
+    [[ "$colours" != 1 ]] || return 0
+    ((SECONDS < deadline)) || fail "the menu still shows $why ($colours colours at $beside; see screen.png)"
+    sleep 0.2
+  done
+}
+# A click outside every window of the program closes it, and so does Escape.
+run 30 "$xpointer" click 900 700 1 || fail "odelix_xpointer could not click"
+expect_menu_gone "after a click outside it"
+run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
+expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a second right click"
+run 30 "$xpointer" key Escape || fail "odelix_xpointer could not press Escape"
+expect_menu_gone "after Escape"
+expect_window_at 240 170 "after the menu closed"
+# Window (60,30) is on the grey face beside the icon.
+menu_x=$((240 + 60))
+menu_y=$((170 + 30))
+run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
+expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a right click at $menu_x $menu_y"
 # The first item, "Help && Info...", 17 pixels high inside the menu's 3-pixel edge.
 run 30 "$xpointer" click $((menu_x + 40)) $((menu_y + 3 + 8)) 1 || fail "odelix_xpointer could not click"
 readonly help_title="Tunari Odelix for Windows 9x"
