@@ -345,6 +345,8 @@ read -r help_x help_y _ _ <<<"$help_place"
 [[ "$help_place" == "$(((1024 - 400) / 2)) $(((768 - 340) / 2)) 400 340" ]] ||
   fail "the help window is at [$help_place], not centred on the 1024x768 screen"
 expect_picture_at "$help_x" "$help_y" "$work/expected-help.png" "the help window"
+# SDL may have put a new X window behind it by now: it is looked up again.
+found="$(run 15 "$xpointer" find-window "$help_title" 10)" || fail "the help window went away"
 state="$(run 10 xprop -id "${found##* }" _NET_WM_STATE)" || fail "xprop could not read the help window's state"
 [[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "the help window does not stay on top beside the main window: $state"
 # Its close button: client (385,2) inside the one-pixel border, 12x12.
