@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +66,8 @@ protected:
         setenv("PATH", savedPath.c_str(), 1);
     }
 
-    // A PATH whose only folder holds a URL opener (which is never run
-    // here) or nothing.
+    // A PATH whose only folder holds a URL opener, which notes its
+    // arguments one a line in Opened(), or nothing.
     void UseBrowser(bool present)
     {
         const std::filesystem::path bin = files.Path() / "bin";
@@ -73,10 +75,26 @@ protected:
         const std::filesystem::path opener = bin / "xdg-open";
         std::filesystem::remove(opener);
         if (present) {
-            std::ofstream(opener) << "#!/bin/sh\nexit 0\n";
+            std::ofstream(opener) << "#!/bin/sh\nPATH=/usr/bin:/bin\nout='" << Opened()
+                                  << "'\nprintf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
             chmod(opener.c_str(), 0755);
         }
         setenv("PATH", bin.c_str(), 1);
+    }
+    std::string Opened() const { return files / "opened"; }
+    // What the opener was given, once it has run.
+    std::string WaitForOpened() const
+    {
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::ifstream file(Opened());
+            if (file) {
+                std::ostringstream text;
+                text << file.rdbuf();
+                return text.str();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return "(the opener did not run)";
     }
 
     // Right click on the face, where the menu then opens.
@@ -418,6 +436,22 @@ TEST_F(PopupMenuTest, KeysMoveThroughTheItemsChooseAndDismiss)
     RunToExit();
     EXPECT_EQ(state.extractLyrics, kFlagOn) << "the first E only selected the lyrics item";
     EXPECT_EQ(state.exitRequested, kFlagOn);
+}
+
+TEST_F(PopupMenuTest, TheWebItemOpensTheSiteOfTheCurrentLanguageWithTheDesktopsOpener)
+{
+    Start();
+    EXPECT_EQ(state.browserCommand, "xdg-open");
+    for (const char* site : {"https://www.tunari.de/", "https://www.tunari.com/"}) {
+        SCOPED_TRACE(site);
+        std::filesystem::remove(Opened());
+        OpenMenu();
+        ClickItem(Item(4));
+        Pump();
+        EXPECT_EQ(WaitForOpened(), std::string(site) + "\n");
+        ChooseLanguage(1);
+        Pump();
+    }
 }
 
 TEST_F(PopupMenuTest, AClickOutsideDismissesTheMenuAndAltF4StillEndsTheProgram)
