@@ -501,6 +501,36 @@ TEST_F(PopupMenuTest, TheLyricsSwitchDecidesWhetherADropExportsTheLyrics)
     EXPECT_NE(ProfileText().find("e=-1\n"), std::string::npos) << ProfileText();
 }
 
+TEST_F(PopupMenuTest, AnUnderlinedLetterPicksItsItemBeforeAFirstLetter)
+{
+    Start();
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 1, "Save");
+    AppendMenu(menu, MF_STRING, 2, "Sa&ve as...");
+    AppendMenu(menu, MF_STRING, 3, "&Open");
+    at = OnScreen(100, 60);
+    platform::headless::PressKey('V');
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, state.mainWindow, nullptr), 2);
+    platform::headless::PressKey('S');
+    EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, 0, state.mainWindow, nullptr), 1)
+        << "S names one item by its first letter, the other has its own";
+    // The underline: one row of ink under the "v" of "Sa&ve as...", and
+    // nowhere else on that item.
+    const ShownMenu* shownMenu = Shown(0);
+    ASSERT_NE(shownMenu, nullptr);
+    const platform::FontFace* font = platform::StockFontFace(StockFontKind::AnsiVariable);
+    const RECT saveAs = platform::headless::MenuItemOnScreen(menu, 1, at.x, at.y);
+    const int underlineY = saveAs.top - at.y + kLabelTop + font->Metrics().ascent + 1;
+    const int vLeft = saveAs.left - at.x + kLabelLeft + font->TextWidth("Sa");
+    EXPECT_EQ(shownMenu->picture.At(vLeft + 1, underlineY), kPixelBlack);
+    EXPECT_EQ(shownMenu->picture.At(vLeft - 2, underlineY), kPixelLightGrey);
+    EXPECT_EQ(LabelMismatches(*shownMenu, saveAs, "Save as...", StockFontKind::AnsiVariable, kPixelBlack,
+                              kPixelLightGrey),
+              font->TextWidth("v") - 1)
+        << "the label drawn without its mark, the underline its only extra ink";
+    DestroyMenu(menu);
+}
+
 TEST(MenuServices, ItemsAreFoundByCommandInSubmenusAndKeepTheirDefaultMark)
 {
     HMENU inner = CreateMenu();

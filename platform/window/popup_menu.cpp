@@ -312,6 +312,10 @@ void Handle(Tracker& tracker, const BackendEvent& event)
         tracker.done = true;
         RouteDisplayEvent(event);
         break;
+    case BackendEventKind::FocusGained:
+        // The menu's keyboard grab moves the display's focus; the window
+        // that had the keyboard keeps it.
+        break;
     default:
         RouteDisplayEvent(event);
         break;
