@@ -6,6 +6,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev  # the window and its text
+  libx11-dev                   # the menus' pointer grab on X
   fonts-dejavu-core            # the fonts the window draws with
 )
 test_packages=(
@@ -16,7 +17,7 @@ test_packages=(
   openttd-openmsx              # real MIDI files written by other programs
   util-linux                   # setpriv, to run a test as an ordinary user
   xvfb openbox x11-utils       # the real window on an X server with a window manager
-  libx11-dev libxtst-dev       # the test's own pointer driver and drag source
+  libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
 )
 
