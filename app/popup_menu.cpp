@@ -9,11 +9,6 @@ namespace {
 
 constexpr UINT_PTR kSeparatorId = 0xFFFF;
 
-UINT CheckedWhen(bool on)
-{
-    return MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED);
-}
-
 Flag Toggled(Flag flag)
 {
     return flag ? kFlagOff : kFlagOn;
@@ -47,8 +42,8 @@ void BuildPopupMenu(AppState& state)
         SetMenuDefaultItem(state.popupMenu, kWebSiteCommand, FALSE);
     if (state.browserCommand.empty())
         EnableMenuItem(state.popupMenu, kWebSiteCommand, MF_BYCOMMAND | MF_GRAYED);
-    CheckMenuItem(state.popupMenu, kOnTopCommand, CheckedWhen(!state.notOnTop));
-    CheckMenuItem(state.popupMenu, kExtractLyricsCommand, CheckedWhen(state.extractLyrics));
+    CheckMenuItem(state.popupMenu, kOnTopCommand, CheckMarkWhen(!state.notOnTop));
+    CheckMenuItem(state.popupMenu, kExtractLyricsCommand, CheckMarkWhen(state.extractLyrics));
 }
 
 void RunCommand(AppState& state, WORD id)
@@ -63,7 +58,7 @@ void RunCommand(AppState& state, WORD id)
         break;
     case kOnTopCommand:
         state.notOnTop = Toggled(state.notOnTop);
-        CheckMenuItem(state.popupMenu, kOnTopCommand, CheckedWhen(!state.notOnTop));
+        CheckMenuItem(state.popupMenu, kOnTopCommand, CheckMarkWhen(!state.notOnTop));
         PlaceAboveOthers(state.mainWindow, state.notOnTop);
         if (state.helpWindowOpen)
             PlaceAboveOthers(state.helpWindow, state.notOnTop);
@@ -79,7 +74,7 @@ void RunCommand(AppState& state, WORD id)
         break;
     case kExtractLyricsCommand:
         state.extractLyrics = Toggled(state.extractLyrics);
-        CheckMenuItem(state.popupMenu, kExtractLyricsCommand, CheckedWhen(state.extractLyrics));
+        CheckMenuItem(state.popupMenu, kExtractLyricsCommand, CheckMarkWhen(state.extractLyrics));
         break;
     default:
         break;

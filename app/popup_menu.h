@@ -11,6 +11,12 @@ inline constexpr WORD kGermanCommand = 201;
 inline constexpr WORD kEnglishCommand = 202;
 inline constexpr WORD kExtractLyricsCommand = 777;
 
+// The check mark an item is given, by command: set or cleared.
+inline UINT CheckMarkWhen(bool on)
+{
+    return MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED);
+}
+
 // Builds the menu with its German labels and its first marks.
 void BuildPopupMenu(AppState& state);
 // Carries out the command with this id (the close button's included).

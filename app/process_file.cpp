@@ -4,6 +4,7 @@
 
 #include "app/failure_report.h"
 #include "midi/convert_midi_file.h"
+#include "platform/ascii_case.h"
 #include "platform/file_names.h"
 #include "platform/win_api.h"
 #include "ui/main_face.h"
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr std::size_t kExtensionLength = 4;
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 // Makes sure the output folder exists; reports the failure when it cannot.
 bool EnsureOutputFolder(AppState& state, const std::string& folder)
@@ -44,10 +40,7 @@ bool HasMidExtension(const std::string& path)
 {
     if (path.size() < kExtensionLength)
         return false;
-    std::string extension = path.substr(path.size() - kExtensionLength);
-    for (char& c : extension)
-        c = LowerAscii(c);
-    return extension == ".mid";
+    return AsciiLowered(std::string_view(path).substr(path.size() - kExtensionLength)) == ".mid";
 }
 
 OutputNames OutputNamesFor(const std::string& path)

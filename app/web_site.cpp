@@ -7,14 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/win_api.h"
 
 namespace {
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsBlank(char c)
 {
@@ -25,10 +21,7 @@ bool IsBlank(char c)
 
 std::string BrowserCommandFrom(const std::string& registered)
 {
-    std::string lower = registered;
-    for (char& c : lower)
-        c = AsciiLower(c);
-    const std::size_t exe = lower.rfind(".exe");
+    const std::size_t exe = AsciiLowered(registered).rfind(".exe");
     if (exe != std::string::npos)
         return registered.substr(0, exe + 5);
 

@@ -24,11 +24,6 @@ constexpr MenuLabel kMenuLabels[] = {
     {kExitCommand, {"Exit", "Exit"}},
 };
 
-UINT CheckedWhen(bool on)
-{
-    return on ? MF_CHECKED : MF_UNCHECKED;
-}
-
 // The item that opens the language submenu, found by its submenu.
 int LanguageItemPosition(const AppState& state)
 {
@@ -54,13 +49,13 @@ UINT CheckMarkFor(const AppState& state, WORD command, std::uint8_t newLanguage)
 {
     switch (command) {
     case kGermanCommand:
-        return CheckedWhen(newLanguage == 0);
+        return CheckMarkWhen(newLanguage == 0);
     case kEnglishCommand:
-        return CheckedWhen(newLanguage == 1);
+        return CheckMarkWhen(newLanguage == 1);
     case kOnTopCommand:
-        return CheckedWhen(!state.notOnTop);
+        return CheckMarkWhen(!state.notOnTop);
     case kExtractLyricsCommand:
-        return CheckedWhen(state.extractLyrics);
+        return CheckMarkWhen(state.extractLyrics);
     default:
         return MF_UNCHECKED;
     }

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/ascii_case.h"
 #include "platform/posix/command_line_split.h"
 #include "platform/win_api.h"
 
@@ -31,11 +32,6 @@ constexpr std::string_view kOpener = "xdg-open";
 LONG Code(DWORD error)
 {
     return static_cast<LONG>(error);
-}
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 bool KeyExists(const std::vector<std::string>& path)
@@ -118,9 +114,7 @@ std::variant<std::vector<std::string>, LONG> Resolve(HKEY hKey, LPCSTR subKey)
             const std::string_view name = names.substr(0, backslash);
             if (name.empty())
                 return Code(ERROR_FILE_NOT_FOUND);
-            std::string lower(name);
-            std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
-            path.push_back(std::move(lower));
+            path.push_back(AsciiLowered(name));
             if (backslash == std::string_view::npos)
                 break;
             names.remove_prefix(backslash + 1);

@@ -453,14 +453,12 @@ bool NextEvent(BackendEvent& event)
 // The X connection the windows live on; -1 when there is none.
 int XConnection()
 {
-    for (const auto& [id, surface] : State().surfaces) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(surface.window, &info) && info.subsystem == SDL_SYSWM_X11)
-            return ConnectionNumber(info.info.x11.display);
+    Display* display = nullptr;
+    Window window = 0;
+    const auto& surfaces = State().surfaces;
+    if (surfaces.empty() || !X11WindowOf(surfaces.begin()->first, display, window))
         return -1;
-    }
-    return -1;
+    return ConnectionNumber(display);
 }
 
 void WaitEvent(int milliseconds)

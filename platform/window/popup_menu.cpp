@@ -71,14 +71,11 @@ const MenuItem* ItemAt(const Level& level, int index)
     return &menu->items[std::size_t(index)];
 }
 
-bool OpenLevel(Tracker& tracker, HMENU menu, POINT place)
+bool OpenLevel(Tracker& tracker, HMENU menu, MenuLayout layout, POINT place)
 {
-    const HMENU__* object = LookUpMenu(menu);
-    if (!object)
-        return false;
     auto level = std::make_unique<Level>();
     level->menu = menu;
-    level->layout = LayOutMenu(*object);
+    level->layout = std::move(layout);
     level->window = CreateWindowEx(WS_EX_TOPMOST, kMenuClass, "", WS_POPUP, place.x, place.y, level->layout.width,
                                    level->layout.height, tracker.owner, nullptr, nullptr, nullptr);
     if (!level->window)
@@ -124,11 +121,12 @@ void OpenSubmenu(Tracker& tracker, std::size_t depth)
     const HMENU__* submenu = LookUpMenu(item->submenu);
     if (!submenu)
         return;
-    const MenuLayout layout = LayOutMenu(*submenu);
+    MenuLayout layout = LayOutMenu(*submenu);
     RECT parent {};
     GetWindowRect(level.window, &parent);
-    OpenLevel(tracker, item->submenu,
-              PlaceSubmenu(parent, level.layout.items[std::size_t(level.selected)], layout.width, layout.height));
+    const POINT place =
+        PlaceSubmenu(parent, level.layout.items[std::size_t(level.selected)], layout.width, layout.height);
+    OpenLevel(tracker, item->submenu, std::move(layout), place);
 }
 
 void Choose(Tracker& tracker, const MenuItem& item)
@@ -342,8 +340,9 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
     Tracker tracker;
     tracker.owner = TopLevelOf(hWnd);
     tracker.eitherButton = (uFlags & TPM_RIGHTBUTTON) != 0;
-    const MenuLayout layout = LayOutMenu(*menu);
-    if (!OpenLevel(tracker, hMenu, PlaceMenu(x, y, layout.width, layout.height)))
+    MenuLayout layout = LayOutMenu(*menu);
+    const POINT place = PlaceMenu(x, y, layout.width, layout.height);
+    if (!OpenLevel(tracker, hMenu, std::move(layout), place))
         return FALSE;
     Tracking() = true;
     ReleaseCapture();

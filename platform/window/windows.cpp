@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/error_text.h"
 #include "platform/gdi/cp1252.h"
 #include "platform/win_api.h"
@@ -28,19 +29,11 @@ Registry& TheRegistry()
     return registry;
 }
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 WindowClass* FindClass(LPCSTR name)
 {
     RegisterSystemClasses();
     auto& classes = TheRegistry().classes;
-    auto found = classes.find(LowerAscii(name ? name : ""));
+    auto found = classes.find(AsciiLowered(name ? name : ""));
     return found == classes.end() ? nullptr : found->second.get();
 }
 
@@ -168,7 +161,7 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass)
         return 0;
     }
     auto& classes = TheRegistry().classes;
-    const std::string key = platform::LowerAscii(lpWndClass->lpszClassName);
+    const std::string key = AsciiLowered(lpWndClass->lpszClassName);
     if (classes.count(key)) {
         SetLastError(ERROR_CLASS_ALREADY_EXISTS);
         return 0;
