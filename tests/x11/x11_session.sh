@@ -85,13 +85,15 @@ answers() { xdpyinfo -display "$1" >/dev/null 2>&1; }
 
 # Another session may take a number between the look and Xvfb's start; then
 # that Xvfb ends without writing its number and the next one is tried.
+# -noreset: without a window manager the server would otherwise reset each
+# time its last client leaves, and a program starting then cannot connect.
 display=""
 for ((n = first_display; n <= last_display; n++)); do
   [[ -e "/tmp/.X11-unix/X$n" || -e "/tmp/.X$n-lock" ]] && continue
   ready="$work/xvfb-display-$n"
   : >"$ready"
   timeout --kill-after=5 $((limit + 2 * startup_limit + 60)) \
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -displayfd 3 3>"$ready" </dev/null >"$work/xvfb.log" 2>&1 &
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset -displayfd 3 3>"$ready" </dev/null >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   status=0
   wait_for "$xvfb_pid" test -s "$ready" || status=$?
