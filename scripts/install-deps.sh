@@ -17,6 +17,7 @@ test_packages=(
   python3 python3-mido         # the independent MIDI reader and writer
   openttd-openmsx              # real MIDI files written by other programs
   util-linux                   # setpriv, to run a test as an ordinary user
+  procps                       # pgrep, to find the real window's process
   xvfb openbox icewm x11-utils # the real window on an X server with two window managers
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
