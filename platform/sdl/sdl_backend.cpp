@@ -165,6 +165,16 @@ void ScreenSize(int& width, int& height)
 
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
 
+// As HWND_TOPMOST does, a window made topmost goes to the top of the
+// topmost windows: a window manager that moves it into its layer of windows
+// "above" may put it under those already there.
+void MakeTopmost(SDL_Window* window, bool topmost)
+{
+    SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+    if (topmost)
+        SDL_RaiseWindow(window);
+}
+
 // The window holding the X keyboard focus, and the display it is on.
 struct XFocus {
     Display* display = nullptr;
@@ -221,7 +231,7 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     // A window manager may place a new window where it likes; put it back.
     SDL_SetWindowPosition(window, shape.x, shape.y);
     if (shape.topmost)
-        SDL_SetWindowAlwaysOnTop(window, SDL_TRUE);
+        MakeTopmost(window, true);
     if (shape.popupMenu)
         KeepFocusFrom(id, focusBefore);
     return id;
@@ -264,7 +274,7 @@ bool Position(SurfaceId id, int& x, int& y)
 void SetTopmost(SurfaceId id, bool topmost)
 {
     if (SDL_Window* window = WindowOf(id))
-        SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+        MakeTopmost(window, topmost);
 }
 
 void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
