@@ -347,30 +347,26 @@ run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could no
 expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a right click at $menu_x $menu_y"
 # The part of the menu beside the main window shows the empty screen again.
 read -r menu_w menu_h <<<"$(run 30 identify -format '%w %h' "$work/expected-menu.png")"
-expect_menu_gone() {
-  local why="$1" colours
+# Waits until the part of the menu beside the main window shows ("shown")
+# or the empty screen is back there ("gone").
+expect_menu() {
+  local want="$1" why="$2" colours
   local beside="$((menu_x + menu_w - 240 - width))x${menu_h}+$((240 + width))+$menu_y"
   local deadline=$((SECONDS + 5))
   while :; do
     run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
     colours="$(run 30 convert "$work/screen.png" -crop "$beside" +repage -format '%k' info:)"
-    [[ "$colours" != 1 ]] || return 0
-    ((SECONDS < deadline)) || fail "the menu still shows $why ($colours colours at $beside; see screen.png)"
+    if [[ "$colours" == 1 ]]; then
+      [[ "$want" != gone ]] || return 0
+    else
+      [[ "$want" != shown ]] || return 0
+    fi
+    ((SECONDS < deadline)) || fail "the menu is not $want $why ($colours colours at $beside; see screen.png)"
     sleep 0.2
   done
 }
-expect_menu_shown() {
-  local why="$1" colours
-  local beside="$((menu_x + menu_w - 240 - width))x${menu_h}+$((240 + width))+$menu_y"
-  local deadline=$((SECONDS + 5))
-  while :; do
-    run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
-    colours="$(run 30 convert "$work/screen.png" -crop "$beside" +repage -format '%k' info:)"
-    [[ "$colours" == 1 ]] || return 0
-    ((SECONDS < deadline)) || fail "no menu shows $why (nothing at $beside; see screen.png)"
-    sleep 0.2
-  done
-}
+expect_menu_gone() { expect_menu gone "$1"; }
+expect_menu_shown() { expect_menu shown "$1"; }
 # A click outside every window of the program closes it, and so does Escape.
 run 30 "$xpointer" click 900 700 1 || fail "odelix_xpointer could not click"
 expect_menu_gone "after a click outside it"
