@@ -301,6 +301,18 @@ TEST_F(DropBatchTest, ARefusedFileAloneLeavesNoTraceAndBringsBackTheHints)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+TEST_F(DropBatchTest, AGoodDropAfterOneWithARefusedFileShowsNoBox)
+{
+    Start();
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(files / "good.mid", MakerFile({}));
+    Drop({files / "other.mid"});
+    EXPECT_EQ(boxes.size(), 1u);
+    Drop({files / "good.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(DropBatchTest, NothingButOtherFilesShowsNoBoxAndASecondDropCountsFromZero)
 {
     Start();
