@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/x11_drop_refusal.h"
 #include "platform/win_user.h"
 #include "platform/window/display_backend.h"
 
@@ -36,6 +37,14 @@ SdlState& State()
 {
     static SdlState state;
     return state;
+}
+
+// The surfaces that take no dropped files, with the X window that was made
+// to refuse them.
+std::map<SurfaceId, Window>& RefusingSurfaces()
+{
+    static std::map<SurfaceId, Window> refusing;
+    return refusing;
 }
 
 SurfaceId SurfaceOfWindowId(Uint32 windowId)
@@ -140,6 +149,7 @@ bool Open(std::string& error)
 
 void Close()
 {
+    x11::CloseDropRefusal();
     for (auto& [id, surface] : State().surfaces)
         SDL_DestroyWindow(surface.window);
     State().surfaces.clear();
@@ -187,6 +197,7 @@ void DestroySurface(SurfaceId id)
         return;
     SDL_DestroyWindow(found->second.window);
     State().surfaces.erase(found);
+    RefusingSurfaces().erase(id);
 }
 
 void SetTitle(SurfaceId id, const std::string& title)
@@ -240,6 +251,8 @@ void Raise(SurfaceId id)
     SDL_SetWindowInputFocus(window);
 }
 
+void RenewDropRefusal(SurfaceId id);
+
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
 {
     SDL_Window* window = WindowOf(id);
@@ -255,6 +268,7 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_BlitSurface(frame, nullptr, shown, nullptr);
     SDL_FreeSurface(frame);
     SDL_UpdateWindowSurface(window);
+    RenewDropRefusal(id);
 }
 
 // X11 details of a surface; false when it is not an X11 window.
@@ -442,6 +456,7 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
 
 bool NextEvent(BackendEvent& event)
 {
+    x11::AnswerRefusedDrags();
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
         if (Translate(in, event))
@@ -470,8 +485,10 @@ void WaitEvent(int milliseconds)
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
     if (const int connection = XConnection(); connection >= 0) {
-        pollfd waiting {connection, POLLIN, 0};
-        poll(&waiting, 1, milliseconds);
+        // Drags over windows that take no files are answered meanwhile.
+        x11::AnswerRefusedDrags();
+        pollfd waiting[] {{connection, POLLIN, 0}, {x11::RefusalConnection(), POLLIN, 0}};
+        poll(waiting, waiting[1].fd >= 0 ? 2 : 1, milliseconds);
         return;
     }
     constexpr int kStepMilliseconds = 2;
@@ -481,6 +498,31 @@ void WaitEvent(int milliseconds)
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
     }
+}
+
+// On X a window that takes no files names a proxy that refuses the drags.
+void SetDropTarget(SurfaceId id, bool accepts)
+{
+    Display* display = nullptr;
+    Window window = 0;
+    if (!X11WindowOf(id, display, window))
+        return;
+    x11::RefuseDrops(display, window, !accepts);
+    if (accepts)
+        RefusingSurfaces().erase(id);
+    else
+        RefusingSurfaces()[id] = window;
+}
+
+// SDL makes a new X window for a surface when it first shows a frame
+// through its renderer; that one is made to refuse drops again.
+void RenewDropRefusal(SurfaceId id)
+{
+    auto found = RefusingSurfaces().find(id);
+    Display* display = nullptr;
+    Window window = 0;
+    if (found != RefusingSurfaces().end() && X11WindowOf(id, display, window) && window != found->second)
+        SetDropTarget(id, false);
 }
 
 PointerState Pointer()
@@ -495,7 +537,7 @@ PointerState Pointer()
 const DisplayBackend kSdlBackend {
     "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
     Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
-    CaptureOutside,
+    CaptureOutside, SetDropTarget,
 };
 
 } // namespace
