@@ -27,7 +27,8 @@ CXX=clang++ cmake -S "$root" -B "$build" \
   -DODELIX_BENCH=OFF >/dev/null
 
 echo "==> Building the fuzz targets"
-cmake --build "$build" --target odelix_convert_fuzz odelix_differential_fuzz odelix_profile_fuzz --parallel
+cmake --build "$build" --target odelix_convert_fuzz odelix_differential_fuzz odelix_profile_fuzz \
+  --parallel "${ODELIX_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
