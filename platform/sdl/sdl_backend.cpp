@@ -261,6 +261,7 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_Surface* shown = SDL_GetWindowSurface(window);
     if (!shown)
         return;
+    RenewDropRefusal(id);
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_XRGB8888);
     if (!frame)
@@ -268,7 +269,6 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_BlitSurface(frame, nullptr, shown, nullptr);
     SDL_FreeSurface(frame);
     SDL_UpdateWindowSurface(window);
-    RenewDropRefusal(id);
 }
 
 // X11 details of a surface; false when it is not an X11 window.

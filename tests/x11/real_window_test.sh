@@ -297,10 +297,11 @@ run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
 wait_for_titled 2 "after the drop of a refused file (the main window and its message box)"
 run 30 import -window root "$work/box.png" || true
 # While the box is open the window takes no files, and the drag source is
-# told so; the same drop after the box has closed converts.
+# told so; the same drop after the box has closed converts. Window (20,65)
+# is on the face beside the box, which is centred over the window.
 cp "$songs/Song One.mid" "$songs/Song Two.mid"
 status=0
-run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Song Two.mid" 2>"$work/xdnd-refused.txt" || status=$?
+run 30 "$xdnd_drop" $((240 + 20)) $((170 + 65)) "$songs/Song Two.mid" 2>"$work/xdnd-refused.txt" || status=$?
 ((status == 1)) && grep -q "XdndStatus without accept" "$work/xdnd-refused.txt" ||
   fail "a drop while the box is open was not refused to the drag source (status $status: $(cat "$work/xdnd-refused.txt"))"
 run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
