@@ -335,8 +335,9 @@ template <bool kNearEnd>
         return Step::Data;
     }
 
-    // Other system statuses carry no data in a file: dropped, and their own
-    // time with them.
+    // Other system statuses carry no data in a file: dropped, their time
+    // handed on like a removed lyric's, so later events keep theirs.
+    state.pendingDelta = delta;
     c.in = p;
     return Step::Event;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each on a scratch copy of its seed
-# corpus: the conversion, then the profile.
+# corpus: the conversion, the conversion against the tests' plain converter
+# (seeded with the fuzz corpus and the test fixtures), then the profile.
 #
 # Usage: scripts/fuzz.sh [seconds]     (default 60, for each target)
 # Exits non-zero on any crash, hang, leak, out-of-memory or invariant failure;
@@ -26,21 +27,25 @@ CXX=clang++ cmake -S "$root" -B "$build" \
   -DODELIX_BENCH=OFF >/dev/null
 
 echo "==> Building the fuzz targets"
-cmake --build "$build" --target odelix_convert_fuzz odelix_profile_fuzz --parallel
+cmake --build "$build" --target odelix_convert_fuzz odelix_differential_fuzz odelix_profile_fuzz \
+  --parallel "${ODELIX_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 
-# fuzz TARGET SEED_FOLDER
+# fuzz TARGET SEED_FOLDER...
 fuzz() {
-  local target="$1" seeds="$2"
+  local target="$1" seeds
+  shift
   local fuzzer="$build/fuzz/odelix_${target}_fuzz"
   local run="$build/fuzz-run/$target"
   local corpus="$run/corpus" artifacts="$run/artifacts" log="$run/fuzz.log"
-  echo "==> Copying the seed corpus from $seeds to $corpus"
   rm -rf "$run"
   mkdir -p "$corpus" "$artifacts"
-  cp "$seeds"/* "$corpus"/
+  for seeds in "$@"; do
+    echo "==> Copying the seed corpus from $seeds to $corpus"
+    cp "$seeds"/* "$corpus"/
+  done
 
   echo "==> Fuzzing $target for ${seconds}s (log: $log)"
   local status=0
@@ -69,6 +74,7 @@ fuzz() {
 }
 
 fuzz convert "$root/fuzz/corpus"
+fuzz differential "$root/fuzz/corpus" "$root/tests/fixtures"
 # The profile target writes a file on every run; memory-backed files keep
 # its syncing from setting the pace.
 if [[ -d /dev/shm && -w /dev/shm ]]; then

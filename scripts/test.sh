@@ -2,10 +2,12 @@
 # Installs what the tests need, builds Odelix and runs every test: the plain
 # build, the AddressSanitizer and UndefinedBehaviorSanitizer build, the
 # ThreadSanitizer build, and each fuzz target for a minute.
+# ODELIX_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc)"
+jobs="${ODELIX_JOBS:-$(nproc)}"
+export ODELIX_JOBS="$jobs"
 
 step() { printf '\n==== %s\n' "$*"; }
 

@@ -1,8 +1,10 @@
 // What the conversion writes for a source, case by case.
+#include <algorithm>
 #include <cctype>
 
 #include <gtest/gtest.h>
 
+#include "tests/oracle/plain_converter.h"
 #include "tests/support/conversion.h"
 #include "tests/support/smf.h"
 
@@ -22,6 +24,20 @@ Bytes InOneTrack(const Bytes& events)
 }
 
 const Bytes kNoteOn = {0x90, 0x3C, 0x40};
+
+// A format 1 file of count tracks: the marker in the first, then tracks
+// that each hold a lyric before a program change, or (the copy) only the
+// program change at the lyric's time.
+Bytes ManyTracks(std::uint16_t count, bool withLyrics)
+{
+    Bytes file = Join({Header(1, count), Track(Join({Marker(), EndOfTrack()}))});
+    for (unsigned i = 1; i < count; ++i) {
+        const Bytes events = withLyrics ? Join({Lyric(1, "a"), Bytes {0x02, 0xC0, 0x05}, EndOfTrack()})
+                                        : Join({Bytes {0x03, 0xC0, 0x05}, EndOfTrack()});
+        file = Join({file, Track(events)});
+    }
+    return file;
+}
 
 // A test name from a case's description.
 template <typename Case>
@@ -94,8 +110,8 @@ std::vector<CopyCase> CopyCases()
         {"a long system exclusive whose length holds 0xF7 passes unchanged",
          MakerFile(Join({Bytes {0x00, 0xF0, 0xF7, 0x00}, Bytes(0x3B80 - 1, 0x11), Bytes {0xF7}})),
          MakerFile(Join({Bytes {0x00, 0xF0, 0xF7, 0x00}, Bytes(0x3B80 - 1, 0x11), Bytes {0xF7}}))},
-        {"other system statuses are dropped with their own time",
-         MakerFile(Join({Lyric(3, "a"), Bytes {0x0A, 0xF4}, NoteOn(5, 60, 64)})), MakerFile(NoteOn(8, 60, 64))},
+        {"other system statuses are dropped and hand their time on",
+         MakerFile(Join({Lyric(3, "a"), Bytes {0x0A, 0xF4}, NoteOn(5, 60, 64)})), MakerFile(NoteOn(18, 60, 64))},
         {"a lyric's time stays in its own track",
          Join({Header(1, 2), Track(Join({Marker(), Lyric(50, "end")})), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))}),
          Join({Header(1, 2), Track(Marker()), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))})},
@@ -107,6 +123,28 @@ std::vector<CopyCase> CopyCases()
          MakerFile(Meta(0, 0x01, Bytes(150000, 'y')))},
         {"the marker is found after a false start", MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998"))),
          MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998")))},
+        {"the marker is found after one more parenthesis",
+         InOneTrack(Join({Meta(0, 0x01, Text("((C)Tunari")), EndOfTrack()})),
+         InOneTrack(Join({Meta(0, 0x01, Text("((C)Tunari")), EndOfTrack()}))},
+        {"the marker is found after a false start of four letters",
+         InOneTrack(Join({Meta(0, 0x01, Text("(C)Tuna(C)Tunari")), EndOfTrack()})),
+         InOneTrack(Join({Meta(0, 0x01, Text("(C)Tuna(C)Tunari")), EndOfTrack()}))},
+        {"the marker found only in a later track is found",
+         Join({Header(1, 2), Track(Join({Lyric(0, "one"), EndOfTrack()})),
+               Track(Join({Meta(0, 0x01, Text("(C)Tunari")), EndOfTrack()}))}),
+         Join({Header(1, 2), Track(EndOfTrack()), Track(Join({Meta(0, 0x01, Text("(C)Tunari")), EndOfTrack()}))})},
+        {"a system exclusive length in a longer form is kept byte for byte",
+         MakerFile(Join({Bytes {0x00, 0xF0, 0x80, 0x03, 0x7E, 0x09, 0xF7}, Lyric(0, "x"),
+                         Bytes {0x00, 0xF7, 0x80, 0x80, 0x01, 0xF7}})),
+         MakerFile(Bytes {0x00, 0xF0, 0x80, 0x03, 0x7E, 0x09, 0xF7, 0x00, 0xF7, 0x80, 0x80, 0x01, 0xF7})},
+        {"256 tracks are all read", ManyTracks(256, true), ManyTracks(256, false)},
+        {"300 tracks are all read", ManyTracks(300, true), ManyTracks(300, false)},
+        {"a last track that ends at the end of the file in a channel message",
+         Join({Header(0, 1), Track(Join({Marker(), Lyric(2, "x"), Bytes {0x01, 0x90, 0x3C, 0x40, 0x00, 0x3E, 0x40}}))}),
+         Join({Header(0, 1), Track(Join({Marker(), Bytes {0x03, 0x90, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40}}))})},
+        {"a last track that ends at the end of the file in a one-byte message",
+         Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xC0, 0x05}}))}),
+         Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xC0, 0x05}}))})},
     };
 }
 
@@ -131,6 +169,14 @@ TEST_P(CopyTest, WritesTheSameWhereverTheReadBuffersEnd)
 {
     for (std::size_t size : {std::size_t {32}, std::size_t {33}, std::size_t {47}, std::size_t {100}})
         EXPECT_EQ(FilterWithReadBuffer(GetParam().source, size), GetParam().expected) << "buffers of " << size;
+}
+
+// The tests' plain converter is held to the same cases.
+TEST_P(CopyTest, ThePlainConverterWritesTheSame)
+{
+    const oracle::PlainResult plain = oracle::PlainConvert(GetParam().source, false);
+    EXPECT_EQ(plain.outcome, oracle::Outcome::Converted);
+    EXPECT_EQ(plain.copy, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()),
@@ -163,6 +209,9 @@ std::vector<OutcomeCase> OutcomeCases()
          FileResult::Refused, OutcomeReason::NotMakerFile},
         {"the marker in another case is not found", InOneTrack(Join({Meta(0, 0x02, Text("(c)Tunari")), eot})),
          FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"a marker one letter short at the very end of the data is not found",
+         InOneTrack(Join({Meta(0, 0x01, Text("by (C)Tunar")), Meta(0, 0x01, Text("i")), eot})), FileResult::Refused,
+         OutcomeReason::NotMakerFile},
         {"a marker split across two events is not found",
          InOneTrack(Join({Meta(0, 0x01, Text("(C)T")), Meta(0, 0x01, Text("unari")), eot})), FileResult::Refused,
          OutcomeReason::NotMakerFile},
@@ -222,8 +271,61 @@ TEST_P(OutcomeTest, KeepsNoCopy)
     EXPECT_EQ(run.state.convertedCount, 0);
 }
 
+TEST_P(OutcomeTest, ThePlainConverterEndsTheSame)
+{
+    const OutcomeCase& c = GetParam();
+    const oracle::PlainResult plain = oracle::PlainConvert(c.source, false);
+    const oracle::Outcome expected = c.reason == OutcomeReason::FormatTwoOrHigher ? oracle::Outcome::FormatRefused
+        : c.reason == OutcomeReason::NotMakerFile                                 ? oracle::Outcome::NotMakerFile
+                                                                                  : oracle::Outcome::Damaged;
+    EXPECT_EQ(plain.outcome, expected);
+    EXPECT_EQ(plain.damage, c.damage);
+    if (c.damage != Damage::None) {
+        EXPECT_EQ(plain.damageOffset, c.damageOffset);
+        EXPECT_EQ(plain.track, c.track);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Conversion, OutcomeTest, testing::ValuesIn(OutcomeCases()),
                          CaseName<OutcomeCase>);
+
+// Absolute times of the note messages (status, key) in a one-track file.
+std::vector<std::pair<std::uint32_t, Bytes>> NoteTimes(const Bytes& file)
+{
+    std::vector<std::pair<std::uint32_t, Bytes>> notes;
+    std::uint32_t time = 0;
+    std::size_t at = 22;
+    while (at < file.size()) {
+        std::uint32_t delta = 0;
+        do
+            delta = delta * 128 + (file[at] & 0x7F);
+        while (file[at++] & 0x80);
+        time += delta;
+        const unsigned char status = file[at++];
+        if (status == 0xFF) {
+            at += 2 + file[at + 1];
+        } else if (status >= 0xF1) {
+            continue;
+        } else {
+            notes.push_back({time, Bytes {status, file[at]}});
+            at += 2;
+        }
+    }
+    return notes;
+}
+
+TEST(SystemBytes, DroppedBetweenALyricAndTheNotesLeaveTheNotesAtTheirTimes)
+{
+    const Bytes source = ReadBytes(ODELIX_FIXTURES "/system_bytes_between_lyric_and_notes.mid");
+    const ConversionRun run = RunConversion(source);
+    ASSERT_TRUE(run.copy);
+    const auto before = NoteTimes(source);
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0].first, 10u + 3 + 4 + 5 + 6 + 7 + 8);
+    EXPECT_EQ(NoteTimes(*run.copy), before);
+    for (int stray : {0xF8, 0xF6, 0xF4, 0xF1, 0xFE})
+        EXPECT_EQ(std::count(run.copy->begin(), run.copy->end(), stray), 0) << std::hex << stray;
+}
 
 TEST(UnrestrictedMode, KeepsFilesWithoutTheMarker)
 {

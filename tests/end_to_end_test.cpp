@@ -1,9 +1,12 @@
 // The built odelix program run as a user runs it: files in a folder, the
 // exit status and what it prints.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,129 @@ TEST_F(EndToEndTest, AReadOnlyFolderFailsTheFileAndTheBatchGoesOn)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "odelix: locked/song.mid: cannot create folder locked/no_Lyric: Permission denied\n");
     EXPECT_TRUE(FileExists(Path("no_Lyric/free.mid")));
+}
+
+// A file described as runs of bytes, each followed by a run of zeros, so
+// that gigabytes of zeros can be written as holes and read back in pieces.
+struct Stretch {
+    Bytes bytes;
+    std::uint64_t zeros = 0;
+};
+
+std::uint64_t SizeOf(const std::vector<Stretch>& runs)
+{
+    std::uint64_t size = 0;
+    for (const Stretch& run : runs)
+        size += run.bytes.size() + run.zeros;
+    return size;
+}
+
+Bytes BigEndian32(std::uint64_t value)
+{
+    return {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+            static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+}
+
+// A system exclusive event at delta 0 holding `length` zero bytes.
+Stretch ZeroSysex(std::uint32_t length)
+{
+    return Stretch {Join({Bytes {0x00, 0xF0}, VarLen(length)}), length};
+}
+
+// Track chunks whose events are runs; the length is worked out.
+std::vector<Stretch> TrackOfRuns(std::vector<Stretch> events)
+{
+    std::vector<Stretch> runs {Stretch {Join({Text("MTrk"), BigEndian32(SizeOf(events))})}};
+    runs.insert(runs.end(), events.begin(), events.end());
+    return runs;
+}
+
+void WriteSparse(const std::string& path, const std::vector<Stretch>& runs)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::uint64_t offset = 0;
+    for (const Stretch& run : runs) {
+        ASSERT_EQ(pwrite(fd, run.bytes.data(), run.bytes.size(), static_cast<off_t>(offset)),
+                  static_cast<ssize_t>(run.bytes.size()));
+        offset += run.bytes.size() + run.zeros;
+    }
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(offset)), 0);
+    close(fd);
+}
+
+// Where the file first differs from the stretches; its size when it does not.
+std::uint64_t FirstDifference(const std::string& path, const std::vector<Stretch>& stretches)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<char> buffer(1 << 20);
+    std::uint64_t offset = 0;
+    // Reads count bytes; the offset of the first one not equal to what
+    // `expected` gives for its place in the stretch, or none.
+    auto differs = [&](std::uint64_t count, auto expected) {
+        for (std::uint64_t done = 0; done < count;) {
+            const auto piece = static_cast<std::streamsize>(std::min<std::uint64_t>(count - done, buffer.size()));
+            if (!file.read(buffer.data(), piece))
+                return true;
+            for (std::streamsize i = 0; i < piece; ++i)
+                if (static_cast<unsigned char>(buffer[i]) != expected(done + i)) {
+                    offset += done + i;
+                    return true;
+                }
+            done += piece;
+        }
+        offset += count;
+        return false;
+    };
+    for (const Stretch& stretch : stretches) {
+        if (differs(stretch.bytes.size(), [&](std::uint64_t i) { return stretch.bytes[i]; })
+            || differs(stretch.zeros, [](std::uint64_t) { return 0; }))
+            return offset;
+    }
+    return file.peek() == std::char_traits<char>::eof() ? offset : offset + 1;
+}
+
+TEST_F(EndToEndTest, AFileOfMoreThanFourGibibytesConvertsExactly)
+{
+#ifdef ODELIX_SANITIZED
+    GTEST_SKIP() << "the file of more than 4 GiB is converted only without sanitizers, where it is quick";
+#endif
+    // The first track ends just past 4 GiB, so the second track's header and
+    // its lyric lie beyond it.
+    constexpr std::uint32_t kBig = 0x0FFFFFFF;
+    std::vector<Stretch> first {Stretch {Marker()}};
+    for (int i = 0; i < 15; ++i)
+        first.push_back(ZeroSysex(kBig));
+    first.push_back(ZeroSysex(0));
+    first.push_back(Stretch {EndOfTrack()});
+    const std::uint64_t firstEnd = 14 + 8 + SizeOf(first);
+    first[16] = ZeroSysex(static_cast<std::uint32_t>((std::uint64_t {1} << 32) + 8 - firstEnd));
+    const std::vector<Stretch> head {Stretch {Header(1, 2)}};
+    const std::vector<Stretch> firstTrack = TrackOfRuns(first);
+    ASSERT_GT(14 + SizeOf(firstTrack), std::uint64_t {1} << 32);
+
+    auto file = [&](const Bytes& secondEvents) {
+        std::vector<Stretch> runs = head;
+        runs.insert(runs.end(), firstTrack.begin(), firstTrack.end());
+        const std::vector<Stretch> second = TrackOfRuns({ZeroSysex(1000), Stretch {secondEvents}});
+        runs.insert(runs.end(), second.begin(), second.end());
+        return runs;
+    };
+    const std::vector<Stretch> source = file(Join({Lyric(7, "past 4 GiB"), NoteOn(5, 60, 64), EndOfTrack()}));
+    const std::vector<Stretch> expected = file(Join({NoteOn(12, 60, 64), EndOfTrack()}));
+
+    // The copy takes real space, the sparse source next to none.
+    const std::filesystem::space_info space = std::filesystem::space(folder_.Path());
+    if (space.available < SizeOf(expected) + (std::uint64_t {1} << 30))
+        GTEST_SKIP() << "not enough free space for the copy of a file of " << SizeOf(source) << " bytes";
+
+    WriteSparse(Path("big.mid"), source);
+    const Result result = Run({"big.mid"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(Path("no_Lyric/big.mid"), error), SizeOf(expected)) << error.message();
+    EXPECT_EQ(FirstDifference(Path("no_Lyric/big.mid"), expected), SizeOf(expected));
 }
 
 TEST_F(EndToEndTest, HelpAndVersionConvertNothing)

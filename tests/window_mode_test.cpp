@@ -2,6 +2,7 @@
 // the ways to end, dragging, and dropped batches with their boxes.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -222,6 +223,8 @@ protected:
                 boxes.push_back(Box {window, caption});
                 // The box is modal: the main window takes no input meanwhile.
                 ownerEnabledDuringBox.push_back(IsWindowEnabled(state.mainWindow) != FALSE);
+                if (whileBoxOpen)
+                    whileBoxOpen(window);
                 platform::headless::PressKey(VK_RETURN);
             }
         });
@@ -253,6 +256,7 @@ protected:
     std::vector<Picture> faces;
     std::vector<Box> boxes;
     std::vector<bool> ownerEnabledDuringBox;
+    std::function<void(HWND box)> whileBoxOpen;
 };
 
 TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefusedOne)
@@ -299,6 +303,39 @@ TEST_F(DropBatchTest, ARefusedFileAloneLeavesNoTraceAndBringsBackTheHints)
     EXPECT_FALSE(FileExists(files / "no_Lyric"));
     EXPECT_EQ(state.faceLines[2], "das oder die");
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(DropBatchTest, AGoodDropAfterOneWithARefusedFileShowsNoBox)
+{
+    Start();
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(files / "good.mid", MakerFile({}));
+    Drop({files / "other.mid"});
+    EXPECT_EQ(boxes.size(), 1u);
+    Drop({files / "good.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DropBatchTest, ADropWhileTheBoxIsOpenIsRefusedToTheSourceAndTheSameDropAfterwardsConverts)
+{
+    Start();
+    WriteBytes(files / "other.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(files / "good.mid", MakerFile({}));
+    std::vector<bool> taken;
+    whileBoxOpen = [&](HWND box) {
+        taken.push_back(platform::headless::DropFiles(state.mainWindow, {files / "good.mid"}));
+        taken.push_back(platform::headless::DropFiles(box, {files / "good.mid"}));
+    };
+    Drop({files / "other.mid"});
+    EXPECT_EQ(taken, (std::vector<bool> {false, false})) << "the main window, then the box";
+    EXPECT_FALSE(FileExists(files / "no_Lyric/good.mid"));
+
+    whileBoxOpen = nullptr;
+    EXPECT_TRUE(platform::headless::DropFiles(state.mainWindow, {files / "good.mid"}));
+    Pump();
+    EXPECT_TRUE(FileExists(files / "no_Lyric/good.mid"));
+    EXPECT_EQ(state.convertedCount, 1);
 }
 
 TEST_F(DropBatchTest, NothingButOtherFilesShowsNoBoxAndASecondDropCountsFromZero)

@@ -19,6 +19,7 @@ struct HeadlessSurface {
     int width = 0;
     int height = 0;
     bool topmost = false;
+    bool acceptsDrops = true;
     std::vector<std::uint32_t> shown;
 };
 
@@ -155,10 +156,16 @@ PointerState Pointer()
 // Headless input already reaches the program wherever it happens.
 void CaptureOutside(SurfaceId) {}
 
+void SetDropTarget(SurfaceId id, bool accepts)
+{
+    if (HeadlessSurface* surface = Find(id))
+        surface->acceptsDrops = accepts;
+}
+
 const DisplayBackend kHeadlessBackend {
     "headless", Open,       Close, ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
     Position,   SetTopmost, SetIcon, Raise,    Present,       NextEvent,      WaitEvent, Pointer,
-    CaptureOutside,
+    CaptureOutside, SetDropTarget,
 };
 
 // The surface under a screen point, the topmost ones first, then the
@@ -263,13 +270,17 @@ void PressKey(unsigned virtualKey, bool alt)
     }
 }
 
-void DropFiles(HWND topLevel, const std::vector<std::string>& files)
+bool DropFiles(HWND topLevel, const std::vector<std::string>& files)
 {
+    const HeadlessSurface* surface = IsLiveWindow(topLevel) ? Find(topLevel->surface) : nullptr;
+    if (!surface || !surface->acceptsDrops)
+        return false;
     BackendEvent event;
     event.kind = BackendEventKind::Drop;
     event.surface = topLevel ? topLevel->surface : 0;
     event.files = files;
     Queue(std::move(event));
+    return true;
 }
 
 void RequestClose(HWND topLevel)

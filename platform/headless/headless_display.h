@@ -33,7 +33,9 @@ void Click(int x, int y, bool right = false);
 // Presses a left button at `from`, moves to `to` and lets go there.
 void Drag(int fromX, int fromY, int toX, int toY);
 void PressKey(unsigned virtualKey, bool alt = false);
-void DropFiles(HWND topLevel, const std::vector<std::string>& files);
+// Drops files on the window as a drag source does; false, and nothing
+// dropped, when the window tells the source that it takes no files.
+bool DropFiles(HWND topLevel, const std::vector<std::string>& files);
 void RequestClose(HWND topLevel);
 
 // What the display shows of a top-level window (empty when none).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sdl/x11_drop_refusal.h"
 #include "platform/win_user.h"
 #include "platform/window/display_backend.h"
 
@@ -38,6 +39,14 @@ SdlState& State()
 {
     static SdlState state;
     return state;
+}
+
+// The surfaces that take no dropped files, with the X window that was made
+// to refuse them.
+std::map<SurfaceId, Window>& RefusingSurfaces()
+{
+    static std::map<SurfaceId, Window> refusing;
+    return refusing;
 }
 
 SurfaceId SurfaceOfWindowId(Uint32 windowId)
@@ -145,6 +154,7 @@ bool Open(std::string& error)
 
 void Close()
 {
+    x11::CloseDropRefusal();
     for (auto& [id, surface] : State().surfaces)
         SDL_DestroyWindow(surface.window);
     State().surfaces.clear();
@@ -248,6 +258,7 @@ void DestroySurface(SurfaceId id)
         return;
     SDL_DestroyWindow(found->second.window);
     State().surfaces.erase(found);
+    RefusingSurfaces().erase(id);
 }
 
 void SetTitle(SurfaceId id, const std::string& title)
@@ -301,6 +312,8 @@ void Raise(SurfaceId id)
     SDL_SetWindowInputFocus(window);
 }
 
+void RenewDropRefusal(SurfaceId id);
+
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
 {
     SDL_Window* window = WindowOf(id);
@@ -309,6 +322,7 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_Surface* shown = SDL_GetWindowSurface(window);
     if (!shown)
         return;
+    RenewDropRefusal(id);
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_XRGB8888);
     if (!frame)
@@ -513,6 +527,7 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
 
 bool NextEvent(BackendEvent& event)
 {
+    x11::AnswerRefusedDrags();
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
         if (Translate(in, event))
@@ -541,8 +556,10 @@ void WaitEvent(int milliseconds)
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
         return;
     if (const int connection = XConnection(); connection >= 0) {
-        pollfd waiting {connection, POLLIN, 0};
-        poll(&waiting, 1, milliseconds);
+        // Drags over windows that take no files are answered meanwhile.
+        x11::AnswerRefusedDrags();
+        pollfd waiting[] {{connection, POLLIN, 0}, {x11::RefusalConnection(), POLLIN, 0}};
+        poll(waiting, waiting[1].fd >= 0 ? 2 : 1, milliseconds);
         return;
     }
     constexpr int kStepMilliseconds = 2;
@@ -552,6 +569,31 @@ void WaitEvent(int milliseconds)
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;
     }
+}
+
+// On X a window that takes no files names a proxy that refuses the drags.
+void SetDropTarget(SurfaceId id, bool accepts)
+{
+    Display* display = nullptr;
+    Window window = 0;
+    if (!X11WindowOf(id, display, window))
+        return;
+    x11::RefuseDrops(display, window, !accepts);
+    if (accepts)
+        RefusingSurfaces().erase(id);
+    else
+        RefusingSurfaces()[id] = window;
+}
+
+// SDL makes a new X window for a surface when it first shows a frame
+// through its renderer; that one is made to refuse drops again.
+void RenewDropRefusal(SurfaceId id)
+{
+    auto found = RefusingSurfaces().find(id);
+    Display* display = nullptr;
+    Window window = 0;
+    if (found != RefusingSurfaces().end() && X11WindowOf(id, display, window) && window != found->second)
+        SetDropTarget(id, false);
 }
 
 PointerState Pointer()
@@ -566,7 +608,7 @@ PointerState Pointer()
 const DisplayBackend kSdlBackend {
     "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
     Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
-    CaptureOutside,
+    CaptureOutside, SetDropTarget,
 };
 
 } // namespace

@@ -82,6 +82,9 @@ struct DisplayBackend {
     // program's windows, and the keyboard, to the program while a pop-up
     // menu is open on the surface; 0 ends that.
     void (*CaptureOutside)(SurfaceId surface);
+    // Whether files dropped on the surface are taken; a surface that takes
+    // none tells the drag source so, and its cursor shows it.
+    void (*SetDropTarget)(SurfaceId surface, bool accepts);
 };
 
 const DisplayBackend& SdlBackend();

@@ -66,6 +66,13 @@ std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height)
     return pixels;
 }
 
+void UpdateDropTarget(HWND topLevel)
+{
+    const DisplayBackend* display = Display();
+    if (display && !topLevel->child && topLevel->surface)
+        display->SetDropTarget(topLevel->surface, topLevel->acceptFiles && topLevel->enabled);
+}
+
 HDROP RegisterDrop(std::unique_ptr<HDROP__> drop)
 {
     HDROP handle = drop.get();
@@ -111,8 +118,10 @@ BOOL DestroyIcon(HICON hIcon)
 
 void DragAcceptFiles(HWND hWnd, BOOL fAccept)
 {
-    if (platform::IsLiveWindow(hWnd))
-        hWnd->acceptFiles = fAccept != FALSE;
+    if (!platform::IsLiveWindow(hWnd))
+        return;
+    hWnd->acceptFiles = fAccept != FALSE;
+    platform::UpdateDropTarget(hWnd);
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)

@@ -215,11 +215,18 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
     x = std::clamp(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
     y = std::clamp(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
 
+    // The owner takes no input (and no drop) from before the box appears.
+    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+    if (owner)
+        EnableWindow(owner, FALSE);
     const DWORD exStyle = owner && owner->topmost ? WS_EX_TOPMOST : 0;
     HWND box = CreateWindowEx(exStyle, "#32770", caption.c_str(), WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, x, y,
                               width, height, owner, nullptr, nullptr, nullptr);
-    if (!box)
+    if (!box) {
+        if (owner && ownerWasEnabled)
+            EnableWindow(owner, TRUE);
         return 0;
+    }
     OpenBoxes()[box] = &state;
     CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_BORDER, (clientWidth - kButtonWidth) / 2, buttonTop,
                  kButtonWidth, kButtonHeight, box, reinterpret_cast<HMENU>(std::intptr_t(kOkButtonId)), nullptr,
@@ -228,9 +235,6 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
     SetActiveWindow(box);
     BringWindowToTop(box);
 
-    const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
-    if (owner)
-        EnableWindow(owner, FALSE);
     RunModalLoop(state.done);
     if (owner && ownerWasEnabled)
         EnableWindow(owner, TRUE);

@@ -128,6 +128,9 @@ const std::vector<HWND>& TopLevelWindows();
 std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height);
 // Keeps a dropped batch of names until DragFinish.
 HDROP RegisterDrop(std::unique_ptr<HDROP__> drop);
+// Tells the display whether a top-level window takes dropped files now:
+// only while it accepts them and is enabled (a modal box disables it).
+void UpdateDropTarget(HWND topLevel);
 // Forgets the queued messages of a window that is going away.
 void DiscardMessagesFor(HWND window);
 // Draws the border of a window that has one, outside its client area.

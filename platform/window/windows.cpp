@@ -227,6 +227,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
             return nullptr;
         }
         registry.topLevels.push_back(window);
+        platform::UpdateDropTarget(window);
         int iconWidth = 0;
         int iconHeight = 0;
         const std::vector<std::uint32_t> icon = platform::IconPixels(windowClass->icon, iconWidth, iconHeight);
@@ -365,6 +366,7 @@ BOOL EnableWindow(HWND hWnd, BOOL bEnable)
         return FALSE;
     const bool wasDisabled = !hWnd->enabled;
     hWnd->enabled = bEnable != FALSE;
+    platform::UpdateDropTarget(hWnd);
     return wasDisabled ? TRUE : FALSE;
 }
 

@@ -332,8 +332,24 @@ run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
   fail "odelix did not take the file dropped at window (155,80)"
 wait_for_titled 2 "after the drop of a refused file (the main window and its message box)"
 run 30 import -window root "$work/box.png" || true
+# While the box is open the window takes no files, and the drag source is
+# told so; the same drop after the box has closed converts. Window (20,65)
+# is on the face beside the box, which is centred over the window.
+cp "$songs/Song One.mid" "$songs/Song Two.mid"
+status=0
+run 30 "$xdnd_drop" $((240 + 20)) $((170 + 65)) "$songs/Song Two.mid" 2>"$work/xdnd-refused.txt" || status=$?
+((status == 1)) && grep -q "XdndStatus without accept" "$work/xdnd-refused.txt" ||
+  fail "a drop while the box is open was not refused to the drag source (status $status: $(cat "$work/xdnd-refused.txt"))"
 run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
 wait_for_titled 1 "after Return in the message box"
+[[ ! -e "$songs/no_Lyric/Song Two.mid" ]] || fail "the drop refused while the box was open was converted"
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Song Two.mid" ||
+  fail "odelix did not take the file dropped after the box closed"
+deadline=$((SECONDS + 10))
+until [[ -f "$songs/no_Lyric/Song Two.mid" ]]; do
+  ((SECONDS < deadline)) || fail "no \"my songs/no_Lyric/Song Two.mid\" 10s after the drop that followed the box"
+  sleep 0.1
+done
 [[ ! -e "$songs/no_Lyric/Other Maker.mid" ]] || fail "the refused file left a copy"
 expect_window_at 240 170 "after the message box"
 

@@ -36,6 +36,7 @@ struct Atoms {
     {
         const auto get = [display](const char* name) { return XInternAtom(display, name, False); };
         aware = get("XdndAware");
+        proxy = get("XdndProxy");
         selection = get("XdndSelection");
         enter = get("XdndEnter");
         position = get("XdndPosition");
@@ -48,7 +49,7 @@ struct Atoms {
         targets = get("TARGETS");
         timestamp = get("_ODELIX_XDND_TIMESTAMP");
     }
-    Atom aware, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets, timestamp;
+    Atom aware, proxy, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets, timestamp;
 };
 
 class SourceWindow {
@@ -118,7 +119,32 @@ std::optional<long> AwareVersion(Display* display, Window window, const Atoms& a
 struct Target {
     Window window = None;
     long version = 0;
+    // Where the messages go: the window itself, or the proxy it names.
+    Window messages = None;
 };
+
+std::optional<Window> ProxyOf(Display* display, Window window, const Atoms& atoms)
+{
+    const auto proxy = ReadProperty(display, window, atoms.proxy);
+    if (!proxy || proxy->type != XA_WINDOW || proxy->format != 32 || proxy->count == 0)
+        return std::nullopt;
+    return static_cast<Window>(reinterpret_cast<const long*>(proxy->data.get())[0]);
+}
+
+// A window's XdndProxy is taken when the proxy names itself as its own
+// proxy; then the proxy's XdndAware counts.
+void FollowProxy(Display* display, Target& target, const Atoms& atoms)
+{
+    target.messages = target.window;
+    const auto proxy = ProxyOf(display, target.window, atoms);
+    if (!proxy || ProxyOf(display, *proxy, atoms) != *proxy)
+        return;
+    const auto version = AwareVersion(display, *proxy, atoms);
+    if (!version)
+        return;
+    target.messages = *proxy;
+    target.version = *version;
+}
 
 // The deepest XdndAware window on the way down from the root to the point:
 // with a window manager the aware window is the client inside its frame.
@@ -139,8 +165,8 @@ std::optional<Target> FindTarget(Display* display, int x, int y, const Atoms& at
     return found;
 }
 
-// False when the target is gone.
-bool Send(Display* display, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
+// Sends to `to` a message about the target window; false when it is gone.
+bool Send(Display* display, Window to, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -153,7 +179,7 @@ bool Send(Display* display, Window target, Atom type, long l0, long l1, long l2,
     event.xclient.data.l[2] = l2;
     event.xclient.data.l[3] = l3;
     event.xclient.data.l[4] = l4;
-    XSendEvent(display, target, False, NoEventMask, &event);
+    XSendEvent(display, to, False, NoEventMask, &event);
     return TakeError(display) == 0;
 }
 
@@ -175,10 +201,10 @@ private:
     }
     void Message(Atom type, long l1, long l2, long l3, long l4)
     {
-        if (!Send(display_, target_.window, type, Long(source_.get()), l1, l2, l3, l4))
+        if (!Send(display_, target_.messages, target_.window, type, Long(source_.get()), l1, l2, l3, l4))
             throw Refused("the target window went away");
     }
-    void Leave() { Send(display_, target_.window, atoms_.leave, Long(source_.get()), 0, 0, 0, 0); }
+    void Leave() { Send(display_, target_.messages, target_.window, atoms_.leave, Long(source_.get()), 0, 0, 0, 0); }
     static long Long(unsigned long value) { return static_cast<long>(value); }
 
     Display* display_;
@@ -207,6 +233,7 @@ void Drag::Run(int x, int y)
     if (!target)
         throw Refused("no XdndAware window at " + std::to_string(x) + "," + std::to_string(y));
     target_ = *target;
+    FollowProxy(display_, target_, atoms_);
     const long version = std::min(kOurVersion, target_.version);
 
     // Three types or fewer go in the message itself (bit 0 of l[1] clear).

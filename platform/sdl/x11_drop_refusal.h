@@ -1,0 +1,21 @@
+// Drags over X windows that take no files (a window disabled by a modal
+// box, a box, a menu): SDL would answer every drag with "accepted" and then
+// lose the files, so such windows name a window of our own as their XDND
+// proxy, which tells each drag source that the drop is not accepted.
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace platform::x11 {
+
+// Makes window (on SDL's connection to the display) refuse drops, or hands
+// its drags back to SDL.
+void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse);
+// The connection the refusals are answered on; -1 before the first one.
+int RefusalConnection();
+// Answers the drag messages that have come in; never waits.
+void AnswerRefusedDrags();
+// Closes the connection.
+void CloseDropRefusal();
+
+} // namespace platform::x11
