@@ -42,7 +42,7 @@ bool CreateMainWindow(AppState& state)
     if (!state.mainWindow)
         return false;
     state.backgroundBrush = CreateSolidBrush(kLightGrey);
-    SetClassLongPtr(state.mainWindow, GCW_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
+    SetClassLongPtr(state.mainWindow, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, state.windowWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, state.mainWindow, reinterpret_cast<HMENU>(std::intptr_t(kCloseButtonId)), nullptr,
                  nullptr);
@@ -52,7 +52,7 @@ bool CreateMainWindow(AppState& state)
     return true;
 }
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AppState* state = WindowModeState();
     if (!state)
