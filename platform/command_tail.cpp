@@ -63,12 +63,14 @@ std::string_view CommandTail(std::string_view commandLine)
 {
     std::size_t i = 0;
     if (!commandLine.empty() && commandLine[0] == '"') {
-        // A quoted program name runs to the next quote, whatever it holds.
+        // A quoted program name runs to the next quote, whatever it holds,
+        // and the tail starts right after it.
         const auto close = commandLine.find('"', 1);
         i = close == std::string_view::npos ? commandLine.size() : close + 1;
+    } else {
+        while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t')
+            ++i;
     }
-    while (i < commandLine.size() && commandLine[i] != ' ' && commandLine[i] != '\t')
-        ++i;
     while (i < commandLine.size() && (commandLine[i] == ' ' || commandLine[i] == '\t'))
         ++i;
     return commandLine.substr(i);

@@ -17,7 +17,8 @@ std::vector<std::string> SplitWindowsCommandLine(std::string_view line);
 
 // The command tail of a whole command line (as GetCommandLine gives it): what
 // follows the program's name and the blanks after it.  The name is quoted, up
-// to the next quote, or runs to the first blank or tab.
+// to the next quote, or runs to the first blank or tab (as the C runtime of
+// Windows hands WinMain its command line).
 std::string_view CommandTail(std::string_view commandLine);
 
 } // namespace platform
