@@ -4,7 +4,7 @@
 # needs from Debian when missing.
 #
 # Usage: scripts/build-windows.sh [--no-install] [--tests]
-#   --tests   also builds the tests that run under Wine
+#   --tests   also builds the x86_64 tests that run under Wine
 # Gives build/windows/x86_64/odelix.exe, build/windows/i686/odelix.exe and
 # build/windows/odelix-VERSION-windows-x86_64.zip.
 set -euo pipefail
@@ -48,8 +48,11 @@ fi
 
 for arch in x86_64 i686; do
   build="$out/$arch"
+  # The tests run under 64-bit Wine only.
+  arch_tests=OFF
+  [[ "$arch" == x86_64 ]] && arch_tests="$tests"
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-    -DODELIX_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DODELIX_TESTS="$tests" >/dev/null
+    -DODELIX_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DODELIX_TESTS="$arch_tests" >/dev/null
   cmake --build "$build" -j "$jobs"
   # Only Windows' own DLLs: nothing of the compiler's runtime.
   headers="$("$arch-w64-mingw32-objdump" -p "$build/odelix.exe")"
