@@ -4,15 +4,17 @@
 # the Linux program, and (with the i686 half of Wine) the 32-bit program's
 # conversions.  Called by scripts/test.sh after the Linux build.
 #
-# Usage: scripts/test-windows.sh LINUX_ODELIX COUNTS_FILE
-#   LINUX_ODELIX: the Linux program whose copies odelix.exe must equal.
+# Usage: scripts/test-windows.sh LINUX_BUILD COUNTS_FILE
+#   LINUX_BUILD: the Linux build folder; its odelix gives the copies that
+#   odelix.exe must equal, its tests/ the pictures and the X test tools.
 #   COUNTS_FILE gets "PASSED FAILED": the tests that passed and failed.
 # Wine runs in a fresh prefix under build/windows/wine-run, with one warm
-# wineserver for the whole run.
+# wineserver for the whole run, in an X session (tests/x11/x11_session.sh).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-linux_odelix="$1"
+linux_build="$1"
+linux_odelix="$linux_build/odelix"
 counts_file="$2"
 out="$repo/build/windows"
 run="$out/wine-run"
@@ -21,16 +23,24 @@ failed=0
 
 step() { printf '\n==== %s\n' "$*"; }
 save_counts() { echo "$passed $failed" >"$counts_file"; }
-save_counts
 
-step "Building for Windows (x86_64 and i686, with the tests)"
-start=$SECONDS
-ODELIX_JOBS="${ODELIX_JOBS:-$(nproc)}" "$repo/scripts/build-windows.sh" --tests
-cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests
-cmake -S "$repo/tests/windows" -B "$out/wine-tests" -DODELIX_WINDOWS_EXE="$out/x86_64/odelix.exe" \
-  -DODELIX_LINUX_EXE="$linux_odelix" >/dev/null
-cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
-echo "built in $((SECONDS - start)) s"
+if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
+  save_counts
+
+  step "Building for Windows (x86_64 and i686, with the tests)"
+  start=$SECONDS
+  ODELIX_JOBS="${ODELIX_JOBS:-$(nproc)}" "$repo/scripts/build-windows.sh" --tests
+  cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests
+  cmake -S "$repo/tests/windows" -B "$out/wine-tests" -DODELIX_WINDOWS_EXE="$out/x86_64/odelix.exe" \
+    -DODELIX_LINUX_EXE="$linux_odelix" >/dev/null
+  cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
+  echo "built in $((SECONDS - start)) s"
+
+  # The rest runs in an X session of its own, which Wine's desktop and the
+  # real window need from the prefix's first start on.
+  step "Starting an X session (Xvfb and openbox) for Wine"
+  ODELIX_WINE_SESSION=1 X11_SESSION_TIMEOUT=1500 exec "$repo/tests/x11/x11_session.sh" bash "$0" "$@"
+fi
 
 # Wine's settings for the run: nothing of the user's, no Mono or Gecko
 # dialog, nothing written into the desktop's menus, a UTF-8 locale so that
@@ -45,7 +55,6 @@ export XDG_CONFIG_HOME="$run/home/.config" XDG_DATA_HOME="$run/home/.local/share
 export LC_ALL=C.UTF-8
 export TMPDIR="$run/tmp"
 mkdir -p "$TMPDIR"
-unset DISPLAY WAYLAND_DISPLAY
 
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
@@ -103,4 +112,17 @@ run_end_to_end() {
 }
 run_end_to_end x86_64 "$out/x86_64/odelix.exe"
 
+step "The real window under Wine on Xvfb with openbox"
+start=$SECONDS
+status=0
+"$repo/tests/windows/wine_window_test.sh" \
+  "$out/x86_64/odelix.exe" "$linux_build/tests/odelix_render_main_window" \
+  "$linux_build/tests/x11/odelix_xpointer" "$linux_build/tests/x11/odelix_xdnd_drop" "$linux_odelix" \
+  "$out/pictures" || status=$?
+if ((status == 0)); then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
 save_counts
+echo "ran in $((SECONDS - start)) s"

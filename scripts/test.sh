@@ -49,7 +49,7 @@ windows_counts="$repo/build/windows/counts"
 mkdir -p "$repo/build/windows"
 windows_status=0
 windows_start=$SECONDS
-ODELIX_JOBS="$jobs" "$repo/scripts/test-windows.sh" "$repo/build/default/odelix" "$windows_counts" || windows_status=$?
+ODELIX_JOBS="$jobs" "$repo/scripts/test-windows.sh" "$repo/build/default" "$windows_counts" || windows_status=$?
 read -r windows_passed windows_failed <"$windows_counts" || true
 passed=$((passed + ${windows_passed:-0}))
 failed=$((failed + ${windows_failed:-0}))
