@@ -8,6 +8,7 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/web_site.h"
+#include "platform/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
@@ -54,7 +55,7 @@ bool StartWindowMode(AppState& state)
 {
     windowModeState = &state;
     LoadSettings(state);
-    state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
+    state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
