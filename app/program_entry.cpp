@@ -28,6 +28,10 @@ void ReadSystemVersion(AppState& state)
 int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)
 {
     ReadSystemVersion(state);
+    if (!names.empty() && names.front() == kWindowOption) {
+        state.windowFiles.assign(names.begin() + 1, names.end());
+        return RunWindowMode(state, report);
+    }
     if (!names.empty()) {
         state.commandNames = std::move(names);
         RunCommandLineBatch(state, report);

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "app/outcome_text.h"
 #include "app/program_entry.h"
@@ -100,6 +101,10 @@ int RunWindowMode(AppState& state, std::ostream& report)
         report << "odelix: cannot open the window: " << SystemErrorText(GetLastError()) << "\n"
                << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
+    }
+    if (!state.windowFiles.empty()) {
+        UpdateWindow(state.mainWindow);
+        RunFileBatch(state, state.windowFiles);
     }
     RunMessageLoop(state);
     ShutDown(state);
