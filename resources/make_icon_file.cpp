@@ -17,21 +17,7 @@ constexpr int kSizes[] = {16, 32, 48};
 constexpr int kBitmapHeaderSize = 40;
 constexpr int kDirectoryEntrySize = 16;
 
-struct Pixel {
-    bool transparent;
-    std::uint32_t color;
-};
 
-Pixel Source(int x, int y)
-{
-    const char key = resources::kAppIconRows[y][x];
-    for (int i = 0; i < resources::kAppIconPaletteSize; ++i) {
-        const resources::IconColor& entry = resources::kAppIconPalette[i];
-        if (entry.key == key)
-            return {entry.transparent, entry.color};
-    }
-    return {true, 0};
-}
 
 void Put16(std::vector<std::uint8_t>& out, unsigned value)
 {
@@ -49,7 +35,6 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 // 1-bit mask (set where the background shows), rows padded to 4 bytes.
 std::vector<std::uint8_t> Picture(int size)
 {
-    const int source = resources::kAppIconSize;
     const int maskRow = ((size + 31) / 32) * 4;
     std::vector<std::uint8_t> out;
     Put32(out, kBitmapHeaderSize);
@@ -65,7 +50,7 @@ std::vector<std::uint8_t> Picture(int size)
     for (int row = size - 1; row >= 0; --row) {
         std::vector<std::uint8_t> maskBits(static_cast<std::size_t>(maskRow), 0);
         for (int x = 0; x < size; ++x) {
-            const Pixel p = Source(x * source / size, row * source / size);
+            const resources::IconColor p = resources::AppIconPixel(x, row, size);
             out.push_back(static_cast<std::uint8_t>(p.color));
             out.push_back(static_cast<std::uint8_t>(p.color >> 8));
             out.push_back(static_cast<std::uint8_t>(p.color >> 16));

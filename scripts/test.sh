@@ -63,6 +63,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 TSAN_OPTIONS=halt_on_error=1 \
   run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
+step "The Debian package"
+if "$repo/scripts/test-package.sh"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 step "Fuzzing the conversion and the profile"
 if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then
   passed=$((passed + 1))
@@ -70,6 +77,6 @@ else
   failed=$((failed + 1))
 fi
 
-step "Summary (the three builds' tests, the Windows tests and the fuzz runs)"
+step "Summary (the three builds' tests, the Windows tests, the package and the fuzz runs)"
 echo "$passed passed, $failed failed"
 ((failed == 0))
