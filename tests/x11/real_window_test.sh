@@ -208,6 +208,10 @@ start_odelix first
 expect_window_at 40 50 "first start, profile x=40 y=50"
 expect_stacking "$window_id" above "with h=0 in the profile"
 
+# The desktop entry's StartupWMClass ties the window to it.
+wm_class="$(run 10 xprop -id "$window_id" WM_CLASS)" || fail "xprop could not read the window's class"
+[[ "$wm_class" == *'"odelix"' ]] || fail "the window's class is not odelix, as the desktop entry says: $wm_class"
+
 # The frame goes to X as an image: no OpenGL driver is loaded.
 # odelix runs below the shell and timeout that started it.
 descendant_named() {
