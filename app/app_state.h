@@ -19,6 +19,8 @@ inline constexpr Flag kFlagOn = 255;
 struct AppState {
     // The file names of the command line, each one whole name, in order.
     std::vector<std::string> commandNames;
+    // Files named with --window, converted as one drop once the window shows.
+    std::vector<std::string> windowFiles;
     Flag longFileNames = kFlagOff;
     Flag interactive = kFlagOff;
 

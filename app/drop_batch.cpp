@@ -27,12 +27,20 @@ std::string DroppedName(HDROP drop, UINT index)
 void RunDropBatch(AppState& state, HDROP drop)
 {
     const UINT count = DragQueryFile(drop, kCountQuery, nullptr, 0);
+    std::vector<std::string> names;
+    for (UINT index = 0; index < count; ++index)
+        names.push_back(DroppedName(drop, index));
+    DragFinish(drop);
+    RunFileBatch(state, names);
+}
+
+void RunFileBatch(AppState& state, const std::vector<std::string>& names)
+{
     state.convertedCount = 0;
     state.refusedCount = 0;
     state.failedCount = 0;
     std::vector<FailedFile> failures;
-    for (UINT index = 0; index < count; ++index) {
-        const std::string name = DroppedName(drop, index);
+    for (const std::string& name : names) {
         if (!HasMidExtension(name))
             continue;
         ProcessFile(state, name);
@@ -41,7 +49,6 @@ void RunDropBatch(AppState& state, HDROP drop)
     }
     if (state.interactive)
         ShowBatchResult(state, state.convertedCount);
-    DragFinish(drop);
     const std::string& caption = Text(state, TextRow::AppTitle);
     if (state.refusedCount > 0)
         MessageBox(state.mainWindow, RefusalMessage(state, state.refusedCount).c_str(), caption.c_str(), MB_OK);

@@ -2,12 +2,14 @@
 
 #include <ostream>
 
+#include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "app/outcome_text.h"
 #include "app/program_entry.h"
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/web_site.h"
+#include "platform/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
@@ -54,7 +56,7 @@ bool StartWindowMode(AppState& state)
 {
     windowModeState = &state;
     LoadSettings(state);
-    state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
+    state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
@@ -99,6 +101,10 @@ int RunWindowMode(AppState& state, std::ostream& report)
         report << "odelix: cannot open the window: " << SystemErrorText(GetLastError()) << "\n"
                << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
+    }
+    if (!state.windowFiles.empty()) {
+        UpdateWindow(state.mainWindow);
+        RunFileBatch(state, state.windowFiles);
     }
     RunMessageLoop(state);
     ShutDown(state);

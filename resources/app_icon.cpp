@@ -52,4 +52,13 @@ const IconColor kAppIconPalette[] = {
 
 const int kAppIconPaletteSize = static_cast<int>(sizeof kAppIconPalette / sizeof kAppIconPalette[0]);
 
+IconColor AppIconPixel(int x, int y, int size)
+{
+    const char key = kAppIconRows[y * kAppIconSize / size][x * kAppIconSize / size];
+    for (int i = 0; i < kAppIconPaletteSize; ++i)
+        if (kAppIconPalette[i].key == key)
+            return kAppIconPalette[i];
+    return IconColor {key, true, 0};
+}
+
 } // namespace resources

@@ -20,4 +20,9 @@ struct IconColor {
 extern const IconColor kAppIconPalette[];
 extern const int kAppIconPaletteSize;
 
+// The pixel at (x, y) of the icon drawn size by size pixels, scaled by
+// nearest neighbour so that it stays crisp: 16 takes every other pixel,
+// 48 and 256 repeat each one.
+IconColor AppIconPixel(int x, int y, int size);
+
 } // namespace resources

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Odelix needs to build, run and test.
-# Usage: scripts/install-deps.sh [build|test]   (default: test, which is all)
+# Usage: scripts/install-deps.sh [build|package|test]   (default: test, which is all)
 set -euo pipefail
 
 build_packages=(
@@ -23,10 +23,19 @@ test_packages=(
   imagemagick                  # screenshots of the real window
 )
 
+# Building the Debian package and checking what is installed.
+package_packages=(
+  dpkg-dev file                # dpkg-shlibdeps, for the package's dependencies
+  lintian                      # the package's checks
+  desktop-file-utils appstream # the desktop entry's and AppStream's checks
+  man-db                       # the man page rendered with its warnings
+)
+
 packages=("${build_packages[@]}")
-if [[ "${1:-test}" == test ]]; then
-  packages+=("${test_packages[@]}")
-fi
+case "${1:-test}" in
+test) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+package) packages+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

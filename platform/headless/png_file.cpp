@@ -68,12 +68,11 @@ std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw)
     return out;
 }
 
-} // namespace
-
-std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height)
+std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, bool alpha)
 {
+    const std::size_t channels = alpha ? 4 : 3;
     std::vector<std::uint8_t> raw;
-    raw.reserve(std::size_t(height) * (1 + std::size_t(width) * 3));
+    raw.reserve(std::size_t(height) * (1 + std::size_t(width) * channels));
     for (int y = 0; y < height; ++y) {
         raw.push_back(0); // no filter
         for (int x = 0; x < width; ++x) {
@@ -81,17 +80,32 @@ std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int 
             raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
             raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
             raw.push_back(static_cast<std::uint8_t>(pixel));
+            if (alpha)
+                raw.push_back(static_cast<std::uint8_t>(pixel >> 24));
         }
     }
     std::vector<std::uint8_t> out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     PutBigEndian32(header, static_cast<std::uint32_t>(width));
     PutBigEndian32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB
+    // 8-bit RGB, or RGB with alpha.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
     PutChunk(out, "IHDR", header);
     PutChunk(out, "IDAT", StoredZlib(raw));
     PutChunk(out, "IEND", {});
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height)
+{
+    return Encode(pixels, width, height, false);
+}
+
+std::vector<std::uint8_t> EncodePngWithAlpha(const std::uint32_t* pixels, int width, int height)
+{
+    return Encode(pixels, width, height, true);
 }
 
 } // namespace platform

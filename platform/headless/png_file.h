@@ -9,5 +9,7 @@ namespace platform {
 
 // The bytes of a PNG file for width * height pixels of 0x00RRGGBB.
 std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height);
+// The same with an alpha channel: pixels of 0xAARRGGBB.
+std::vector<std::uint8_t> EncodePngWithAlpha(const std::uint32_t* pixels, int width, int height);
 
 } // namespace platform

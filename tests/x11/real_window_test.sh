@@ -84,8 +84,9 @@ run() {
 
 start_odelix() {
   local name="$1"
+  shift
   odelix_log="$work/odelix-$name.log"
-  run 120 "$odelix" </dev/null >"$odelix_log" 2>&1 &
+  run 120 "$odelix" "$@" </dev/null >"$odelix_log" 2>&1 &
   odelix_pid=$!
 }
 
@@ -206,6 +207,10 @@ expect_stacking() {
 start_odelix first
 expect_window_at 40 50 "first start, profile x=40 y=50"
 expect_stacking "$window_id" above "with h=0 in the profile"
+
+# The desktop entry's StartupWMClass ties the window to it.
+wm_class="$(run 10 xprop -id "$window_id" WM_CLASS)" || fail "xprop could not read the window's class"
+[[ "$wm_class" == *'"odelix"' ]] || fail "the window's class is not odelix, as the desktop entry says: $wm_class"
 
 # The frame goes to X as an image: no OpenGL driver is loaded.
 # odelix runs below the shell and timeout that started it.
@@ -450,5 +455,42 @@ run 30 "$xpointer" click $((240 + 301)) $((170 + 8)) 1 || fail "odelix_xpointer 
 expect_clean_exit 10 "a click on the close button"
 [[ "$(cat "$profile")" == "$expected_profile" ]] ||
   fail "after the close button the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
+
+# ---- h. --window with files opens the window, converts them as one drop
+# and stays open
+
+opened="$work/opened songs"
+mkdir -p "$opened"
+cp "$work/original.mid" "$opened/a.mid"
+cp "$work/original.mid" "$opened/b.mid"
+start_odelix window --window "$opened/a.mid" "$opened/b.mid"
+expect_window_at 240 170 "odelix --window a.mid b.mid"
+deadline=$((SECONDS + 10))
+until [[ -f "$opened/no_Lyric/a.mid" && -f "$opened/no_Lyric/b.mid" ]]; do
+  odelix_alive || fail "odelix --window ended before it converted a.mid and b.mid"
+  ((SECONDS < deadline)) || fail "no copies of a.mid and b.mid 10s after odelix --window"
+  sleep 0.1
+done
+for song in a b; do
+  cmp -s "$opened/no_Lyric/$song.mid" "$work/expected.mid" ||
+    fail "odelix --window made a $song.mid that is not the song without its lyric event"
+done
+# The summary replaces the drop hints in the panel; the top stays.
+deadline=$((SECONDS + 5))
+while :; do
+  take_window_picture 240 170
+  crop "$work/window.png" "${width}x40+0+0" "$work/window-top.png"
+  crop "$work/window.png" "288x76+11+42" "$work/window-panel.png"
+  count_differences "$work/expected-top.png" "$work/window-top.png" "$work/diff-top.png"
+  top_apart="$pixels_apart"
+  count_differences "$work/expected-panel.png" "$work/window-panel.png" "$work/diff.png"
+  ((top_apart != 0 || pixels_apart == 0)) || break
+  ((SECONDS < deadline)) ||
+    fail "after odelix --window, the top of the face differs in $top_apart pixels and the panel in $pixels_apart (the panel should show the summary; see window.png)"
+  sleep 0.2
+done
+odelix_alive || fail "odelix --window ended after converting its files"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit 10 "Alt+F4 after odelix --window"
 
 echo "real_window_test: passed"

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Installs a build into a temporary DESTDIR and checks what lands there: the
+# program, the desktop entry, the icons, the man page and the AppStream
+# metadata, each with the tool the desktop itself would read it with.
+#
+# Usage: install_test.sh BUILD_DIR
+set -euo pipefail
+
+build="$1"
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+for tool in desktop-file-validate appstreamcli man python3; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+root="$(mktemp -d "${TMPDIR:-/tmp}/odelix-install.XXXXXX")"
+trap 'rm -rf "$root"' EXIT
+DESTDIR="$root" cmake --install "$build" --prefix /usr >"$root.log" 2>&1 || {
+  cat "$root.log" >&2
+  rm -f "$root.log"
+  fail "cmake --install failed"
+}
+rm -f "$root.log"
+
+expected=(
+  usr/bin/odelix
+  usr/share/applications/de.tunari.Odelix.desktop
+  usr/share/icons/hicolor/16x16/apps/de.tunari.Odelix.png
+  usr/share/icons/hicolor/32x32/apps/de.tunari.Odelix.png
+  usr/share/icons/hicolor/48x48/apps/de.tunari.Odelix.png
+  usr/share/icons/hicolor/256x256/apps/de.tunari.Odelix.png
+  usr/share/man/man1/odelix.1.gz
+  usr/share/metainfo/de.tunari.Odelix.metainfo.xml
+  usr/share/doc/odelix/copyright
+  usr/share/doc/odelix/changelog.gz
+)
+installed="$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+wanted="$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)"
+[[ "$installed" == "$wanted" ]] || fail "the installed files are"$'\n'"$installed"$'\n'"not"$'\n'"$wanted"
+[[ -x "$root/usr/bin/odelix" ]] || fail "usr/bin/odelix is not executable"
+"$root/usr/bin/odelix" --version | grep -q '^odelix [0-9]' || fail "the installed odelix does not say its version"
+
+desktop="$root/usr/share/applications/de.tunari.Odelix.desktop"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+for line in 'Exec=odelix --window %F' 'Icon=de.tunari.Odelix' 'MimeType=audio/midi;audio/x-midi;' \
+  'StartupWMClass=odelix' 'Categories=AudioVideo;Audio;Midi;' 'Name=Tunari Odelix'; do
+  grep -qxF "$line" "$desktop" || fail "the desktop entry lacks the line: $line"
+done
+grep -q '^Name\[de\]=' "$desktop" || fail "the desktop entry has no German name"
+
+appstreamcli validate --no-net "$root/usr/share/metainfo/de.tunari.Odelix.metainfo.xml" ||
+  fail "appstreamcli rejects the AppStream metadata"
+
+warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/odelix.1.gz" 2>&1 >/dev/null)"
+[[ -z "$warnings" ]] || fail "the man page renders with warnings:"$'\n'"$warnings"
+page="$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/odelix.1.gz" 2>/dev/null)"
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' FILES; do
+  grep -qx "$section" <<<"$page" || fail "the man page has no section $section"
+done
+
+# Each icon is a square PNG of its size with an alpha channel, and the
+# large ones are the small one's pixels repeated, not blurred.
+python3 - "$root/usr/share/icons/hicolor" <<'PY' || fail "the icons are not as drawn"
+import struct, sys, zlib
+def read(size):
+    data = open(f"{sys.argv[1]}/{size}x{size}/apps/de.tunari.Odelix.png", "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    width, height, depth, kind = struct.unpack(">IIBB", data[16:26])
+    assert (width, height, depth, kind) == (size, size, 8, 6), (size, width, height, depth, kind)
+    chunks, at = b"", 8
+    while at < len(data):
+        length, name = struct.unpack(">I4s", data[at:at + 8])
+        if name == b"IDAT":
+            chunks += data[at + 8:at + 8 + length]
+        at += 12 + length
+    raw = zlib.decompress(chunks)
+    rows = [raw[y * (1 + 4 * size) + 1:(y + 1) * (1 + 4 * size)] for y in range(size)]
+    return [[rows[y][4 * x:4 * x + 4] for x in range(size)] for y in range(size)]
+small = read(32)
+for size in (16, 48, 256):
+    big = read(size)
+    for y in range(size):
+        for x in range(size):
+            assert big[y][x] == small[y * 32 // size][x * 32 // size], (size, x, y)
+assert any(p[3] == 0 for row in small for p in row) and any(p[3] == 255 for row in small for p in row)
+PY
+echo "install_test: passed"
