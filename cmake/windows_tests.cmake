@@ -20,6 +20,7 @@ add_executable(odelix_windows_tests
   tests/app_icon_test.cpp
   tests/command_line_test.cpp
   tests/convert_test.cpp
+  tests/menu_language_test.cpp
   tests/process_file_test.cpp
   tests/streams_test.cpp
   tests/text_table_test.cpp

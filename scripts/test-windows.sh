@@ -69,11 +69,17 @@ echo "set up in $((SECONDS - start)) s"
 
 # Adds a GoogleTest run's outcome to the counts: its passed and failed tests,
 # or one failure when it ended without its summary.
+# A test program's summary and failures. Its lines may come with Windows'
+# line endings.
+show_gtest() {
+  tr -d '\r' <"$1" | grep -E '^\[ *(FAILED|PASSED|SKIPPED) *\]|Failure' || true
+}
+
 count_gtest() {
   local log="$1" status="$2"
   local ok bad
-  ok="$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -n 1)"
-  bad="$(sed -n 's/^ *\([0-9]*\) FAILED TESTS\?$/\1/p' "$log" | tail -n 1)"
+  ok="$(tr -d '\r' <"$log" | sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' | tail -n 1)"
+  bad="$(tr -d '\r' <"$log" | sed -n 's/^ *\([0-9]*\) FAILED TESTS\?$/\1/p' | tail -n 1)"
   if [[ -z "$ok" && -z "$bad" ]]; then
     failed=$((failed + 1))
   else
@@ -90,8 +96,8 @@ step "Portable tests under wine64"
 start=$SECONDS
 log="$run/portable.log"
 status=0
-"$wine64_loader" "$out/x86_64/odelix_windows_tests.exe" 2>&1 | tee "$log" | grep -E '^\[ *(FAILED|PASSED|SKIPPED) *\]|Failure' || true
-status=${PIPESTATUS[0]}
+"$wine64_loader" "$out/x86_64/odelix_windows_tests.exe" >"$log" 2>&1 || status=$?
+show_gtest "$log"
 count_gtest "$log" "$status"
 echo "ran in $((SECONDS - start)) s"
 
@@ -104,9 +110,9 @@ run_end_to_end() {
   step "End-to-end tests under Wine ($name)"
   start=$SECONDS
   local status=0
-  ODELIX_WINDOWS_EXE="$exe" "$out/wine-tests/odelix_wine_end_to_end_tests" --gtest_filter="-$linux_only" 2>&1 |
-    tee "$log" | grep -E '^\[ *(FAILED|PASSED|SKIPPED) *\]|Failure' || true
-  status=${PIPESTATUS[0]}
+  ODELIX_WINDOWS_EXE="$exe" "$out/wine-tests/odelix_wine_end_to_end_tests" --gtest_filter="-$linux_only" >"$log" 2>&1 ||
+    status=$?
+  show_gtest "$log"
   count_gtest "$log" "$status"
   echo "ran in $((SECONDS - start)) s"
 }

@@ -13,6 +13,8 @@ struct MenuLabel {
 };
 
 constexpr WORD kLanguageItem = 0;
+// What GetMenuDefaultItem answers for a menu without a default item.
+constexpr UINT kNoDefaultItem = static_cast<UINT>(-1);
 constexpr MenuLabel kMenuLabels[] = {
     {kGermanCommand, {"Deutsch", "Deutsch"}},
     {kEnglishCommand, {"English", "English"}},
@@ -63,9 +65,12 @@ UINT CheckMarkFor(const AppState& state, WORD command, std::uint8_t newLanguage)
 
 // ModifyMenu sets an item's marks with its label: each item gets the check
 // mark the new language calls for and keeps its grey state.  The
-// extract-lyrics item is relabelled only where it exists.
+// extract-lyrics item is relabelled only where it exists.  Windows' own
+// ModifyMenu also clears the default mark (the menu then showed no bold
+// item after a language switch), so the default item is set again.
 void RelabelMenu(const AppState& state, std::uint8_t newLanguage)
 {
+    const UINT defaultItem = GetMenuDefaultItem(state.popupMenu, FALSE, 0);
     for (const MenuLabel& label : kMenuLabels) {
         const char* text = label.text[newLanguage];
         if (label.command == kLanguageItem) {
@@ -80,6 +85,8 @@ void RelabelMenu(const AppState& state, std::uint8_t newLanguage)
                            CheckMarkFor(state, label.command, newLanguage);
         ModifyMenu(state.popupMenu, label.command, flags, label.command, text);
     }
+    if (defaultItem != kNoDefaultItem)
+        SetMenuDefaultItem(state.popupMenu, defaultItem, FALSE);
 }
 
 } // namespace
