@@ -71,6 +71,9 @@ mkdir -p "$TMPDIR"
 
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 wine64_loader=wine
 [[ -x /usr/lib/wine/wine64 ]] && wine64_loader=/usr/lib/wine/wine64
 
