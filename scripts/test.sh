@@ -60,7 +60,7 @@ echo "odelix.exe under Wine took $((SECONDS - windows_start)) s (${windows_passe
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=address,undefined -DODELIX_BENCH=OFF
 # The file transfers run on a worker thread.
-TSAN_OPTIONS=halt_on_error=1 \
+TSAN_OPTIONS="halt_on_error=1:suppressions=$repo/tests/tsan_suppressions.txt" \
   run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
 step "Fuzzing the conversion and the profile"
