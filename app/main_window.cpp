@@ -43,8 +43,6 @@ bool CreateMainWindow(AppState& state)
         return false;
     state.backgroundBrush = CreateSolidBrush(kLightGrey);
     SetClassLongPtr(state.mainWindow, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
-    // Shown, and so erased, before it had its brush: erased again with it.
-    InvalidateRect(state.mainWindow, nullptr, TRUE);
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, state.windowWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, state.mainWindow, reinterpret_cast<HMENU>(std::intptr_t(kCloseButtonId)), nullptr,
                  nullptr);

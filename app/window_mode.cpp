@@ -1,6 +1,7 @@
 #include "app/window_mode.h"
 
 #include <ostream>
+#include <string>
 
 #include "app/drop_batch.h"
 #include "app/main_window.h"
@@ -98,7 +99,9 @@ void ShutDown(AppState& state)
 int RunWindowMode(AppState& state, std::ostream& report)
 {
     if (!StartWindowMode(state)) {
-        report << "odelix: cannot open the window: " << SystemErrorText(GetLastError()) << "\n"
+        const DWORD error = GetLastError();
+        report << "odelix: cannot open the window: "
+               << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error)) << "\n"
                << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
     }

@@ -13,6 +13,8 @@ add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NO
 # No DLL of the compiler's own: the C++ runtime, libgcc and winpthread are
 # linked in, so that the program imports only Windows' DLLs.
 add_link_options(-static -static-libgcc -static-libstdc++)
+# A release carries no symbols.
+add_link_options($<$<CONFIG:Release>:-s>)
 
 file(GLOB odelix_app_sources CONFIGURE_DEPENDS app/*.cpp)
 list(REMOVE_ITEM odelix_app_sources ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/windows_main.cpp)

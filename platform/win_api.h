@@ -23,6 +23,8 @@
 //                                         WIN.INI cannot be written)
 //   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) platform/posix
 //   GetVersion, GetModuleHandle           the system (KERNEL32)          platform/posix
+//   SetClassLongPtr                       platform/win32 (a new brush    platform/window
+//                                         erases at the next paint)
 //   the command tail, standard error      platform/win32, platform/      the C++ runtime (argv,
 //                                         command_tail                    std::cerr)
 //

@@ -36,6 +36,19 @@ if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
   cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
   echo "built in $((SECONDS - start)) s"
 
+  # The 32-bit half of Wine, for the i686 program; CI goes on without it.
+  if ! dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+    step "Installing the 32-bit half of Wine (wine32:i386)"
+    sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    (
+      export DEBIAN_FRONTEND=noninteractive
+      "${sudo[@]}" dpkg --add-architecture i386 &&
+        "${sudo[@]}" apt-get update -q &&
+        "${sudo[@]}" apt-get install -y -q --no-install-recommends wine32:i386
+    ) >"$out/wine32-install.log" 2>&1 || true
+  fi
+
   # The rest runs in an X session of its own, which Wine's desktop and the
   # real window need from the prefix's first start on.
   step "Starting an X session (Xvfb and openbox) for Wine"
@@ -58,6 +71,9 @@ mkdir -p "$TMPDIR"
 
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 wine64_loader=wine
 [[ -x /usr/lib/wine/wine64 ]] && wine64_loader=/usr/lib/wine/wine64
 
@@ -117,6 +133,11 @@ run_end_to_end() {
   echo "ran in $((SECONDS - start)) s"
 }
 run_end_to_end x86_64 "$out/x86_64/odelix.exe"
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  run_end_to_end i686 "$out/i686/odelix.exe"
+else
+  echo "i686: wine32:i386 could not be installed (see $out/wine32-install.log), so the 32-bit program was built but not run"
+fi
 
 step "The real window under Wine on Xvfb with openbox"
 start=$SECONDS

@@ -47,8 +47,6 @@ bool CreateHelpWindow(AppState& state)
     if (!help)
         return false;
     SetClassLongPtr(help, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
-    // Shown, and so erased, before it had its brush: erased again with it.
-    InvalidateRect(help, nullptr, TRUE);
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kHelpWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr,
                  nullptr);

@@ -6,4 +6,5 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "platform/win32/class_background.h"
 #include "platform/win32/utf8_services.h"
