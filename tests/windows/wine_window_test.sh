@@ -118,6 +118,24 @@ differences() {
   cat "$work/compare.txt"
 }
 
+# A window is drawn once the part of the screen it covers stays the same
+# between two screenshots; that part goes to OUT.
+settled_picture() {
+  local region="$1" out="$2" why="$3"
+  local deadline=$((SECONDS + 30))
+  screenshot
+  crop "$work/screen.png" "$region" "$work/settled.png"
+  while :; do
+    sleep 0.3
+    screenshot
+    crop "$work/screen.png" "$region" "$work/settled-again.png"
+    (($(differences "$work/settled.png" "$work/settled-again.png") != 0)) || break
+    mv "$work/settled-again.png" "$work/settled.png"
+    ((SECONDS < deadline)) || fail "the picture of $why does not settle"
+  done
+  cp "$work/settled.png" "$out"
+}
+
 # The profile section, in WIN.INI's line endings.
 set_section() {
   sed -i '/^\[Tunari Odelix\]/,/^\[/{/^\[Tunari Odelix\]/d;/^[^[]/d}' "$win_ini"
@@ -182,6 +200,46 @@ done
 [[ ! -e "$songs/no_Lyric/notes.txt" ]] || fail "notes.txt was converted"
 echo "a dropped file is converted byte for byte as on Linux"
 
+# ---- a refused file brings up the message box, which Return closes
+
+# The place of the program's window titled as the main window but of
+# another size (the box), with the window manager's frame around it (Wine
+# leaves a captioned window's frame to the manager), as "WxH+X+Y"; nothing
+# when there is none.
+box_place() {
+  run 10 xwininfo -root -tree 2>/dev/null | grep -F "\"$title\":" |
+    sed -n 's/.*  \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\)  *+\([0-9]*\)+\([0-9]*\)$/\1 \2 \3 \4 \5 \6/p' |
+    awk -v main="$width $height" '$1 " " $2 != main {
+      printf "%dx%d+%d+%d\n", $1 + 2 * $3, $2 + $4 + $3, $5 - $3, $6 - $4; exit }'
+}
+# It is looked at once its place stays the same between two looks.
+settled_box_place() {
+  local before now
+  before="$(box_place)"
+  while :; do
+    sleep 0.2
+    now="$(box_place)"
+    [[ -z "$now" || "$now" != "$before" ]] || break
+    before="$now"
+    ((SECONDS < deadline)) || fail "no message box settled after a refused file was dropped"
+  done
+  echo "$now"
+}
+printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0' >"$songs/Other Maker.mid"
+run 30 "$xdnd_drop" $((40 + 155)) $((50 + 80)) "$songs/Other Maker.mid" ||
+  fail "odelix_xdnd_drop could not drop the refused file"
+deadline=$((SECONDS + 30))
+box="$(settled_box_place)"
+settled_picture "$box" "$pictures/odelix-message-box-wine.png" "the message box"
+run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
+deadline=$((SECONDS + 30))
+while box="$(box_place)" && [[ -n "$box" ]]; do
+  ((SECONDS < deadline)) || fail "the message box stayed after Return"
+  sleep 0.2
+done
+[[ ! -e "$songs/no_Lyric/Other Maker.mid" ]] || fail "the refused file left a copy"
+echo "a refused file brings up the message box, and Return closes it"
+
 # ---- a right click opens the menu, as a window of its own; Escape closes it
 
 beside="60x40+$((40 + width + 2))+$((50 + 82))"
@@ -196,10 +254,7 @@ while :; do
   ((SECONDS < deadline)) || fail "no menu showed beside the window after a right click"
   sleep 0.2
 done
-sleep_until_drawn=$((SECONDS + 2))
-while ((SECONDS < sleep_until_drawn)); do sleep 0.2; done
-screenshot
-crop "$work/screen.png" "260x190+$((40 + 155))+$((50 + 80))" "$pictures/odelix-menu-wine.png"
+settled_picture "260x190+$((40 + 155))+$((50 + 80))" "$pictures/odelix-menu-wine.png" "the menu"
 run 30 "$xpointer" key Escape || fail "odelix_xpointer could not press Escape"
 deadline=$((SECONDS + 30))
 while :; do
@@ -223,19 +278,7 @@ help_place="${found% *}"
 read -r help_x help_y _ _ <<<"$help_place"
 [[ "$help_place" == "$(((1024 - 400) / 2)) $(((768 - 340) / 2)) 400 340" ]] ||
   fail "the help window is at [$help_place], not centred on the 1024x768 screen"
-# Drawn once its text shows: the picture then stays the same.
-deadline=$((SECONDS + 30))
-screenshot
-crop "$work/screen.png" "400x340+$help_x+$help_y" "$work/help.png"
-while :; do
-  sleep 0.5
-  screenshot
-  crop "$work/screen.png" "400x340+$help_x+$help_y" "$work/help-again.png"
-  (($(differences "$work/help.png" "$work/help-again.png") != 0)) || break
-  mv "$work/help-again.png" "$work/help.png"
-  ((SECONDS < deadline)) || fail "the help window's picture does not settle"
-done
-cp "$work/help.png" "$pictures/odelix-help-wine.png"
+settled_picture "400x340+$help_x+$help_y" "$pictures/odelix-help-wine.png" "the help window"
 # Its close button: client (385,2) inside the one-pixel border, 12x12.
 run 30 "$xpointer" click $((help_x + 1 + 385 + 6)) $((help_y + 1 + 2 + 6)) 1 || fail "odelix_xpointer could not click"
 run 60 "$xpointer" wait-gone "$help_title" 50 || fail "the help window stayed after a click on its close button"
