@@ -293,22 +293,27 @@ listing="$(cd "$songs" && find . -mindepth 1 | LC_ALL=C sort)"
 [[ "$listing" == $'./Song One.mid\n./no_Lyric\n./no_Lyric/Song One.mid\n./notes.txt' ]] ||
   fail "after the drop, \"my songs\" holds something else than the song, notes.txt and no_Lyric/Song One.mid:"$'\n'"$listing"
 
-# The message lines give the batch's result; the rest of the face stays.
-crop "$work/expected.png" "${width}x40+0+0" "$work/expected-top.png"
-crop "$work/expected.png" "288x76+11+42" "$work/expected-panel.png"
-deadline=$((SECONDS + 5))
-while :; do
-  take_window_picture 240 170
-  crop "$work/window.png" "${width}x40+0+0" "$work/window-top.png"
-  crop "$work/window.png" "288x76+11+42" "$work/window-panel.png"
-  count_differences "$work/expected-top.png" "$work/window-top.png" "$work/diff-top.png"
-  top_apart="$pixels_apart"
-  count_differences "$work/expected-panel.png" "$work/window-panel.png" "$work/diff.png"
-  ((top_apart != 0 || pixels_apart == 0)) || break
-  ((SECONDS < deadline)) ||
-    fail "after the drop, the top of the face differs in $top_apart pixels and the panel in $pixels_apart (the panel should change, the top not; see window.png)"
-  sleep 0.2
-done
+# Waits until the message lines of the window at 240 170 give a batch's
+# result while the rest of the face stays as it was.
+expect_batch_result() {
+  local why="$1" top_apart
+  crop "$work/expected.png" "${width}x40+0+0" "$work/expected-top.png"
+  crop "$work/expected.png" "288x76+11+42" "$work/expected-panel.png"
+  local deadline=$((SECONDS + 5))
+  while :; do
+    take_window_picture 240 170
+    crop "$work/window.png" "${width}x40+0+0" "$work/window-top.png"
+    crop "$work/window.png" "288x76+11+42" "$work/window-panel.png"
+    count_differences "$work/expected-top.png" "$work/window-top.png" "$work/diff-top.png"
+    top_apart="$pixels_apart"
+    count_differences "$work/expected-panel.png" "$work/window-panel.png" "$work/diff.png"
+    ((top_apart != 0 || pixels_apart == 0)) || return 0
+    ((SECONDS < deadline)) ||
+      fail "$why, the top of the face differs in $top_apart pixels and the panel in $pixels_apart (the panel should change, the top not; see window.png)"
+    sleep 0.2
+  done
+}
+expect_batch_result "after the drop"
 
 # ---- e2. a refused file is reported in a box of its own, which Enter closes
 
@@ -476,19 +481,7 @@ for song in a b; do
     fail "odelix --window made a $song.mid that is not the song without its lyric event"
 done
 # The summary replaces the drop hints in the panel; the top stays.
-deadline=$((SECONDS + 5))
-while :; do
-  take_window_picture 240 170
-  crop "$work/window.png" "${width}x40+0+0" "$work/window-top.png"
-  crop "$work/window.png" "288x76+11+42" "$work/window-panel.png"
-  count_differences "$work/expected-top.png" "$work/window-top.png" "$work/diff-top.png"
-  top_apart="$pixels_apart"
-  count_differences "$work/expected-panel.png" "$work/window-panel.png" "$work/diff.png"
-  ((top_apart != 0 || pixels_apart == 0)) || break
-  ((SECONDS < deadline)) ||
-    fail "after odelix --window, the top of the face differs in $top_apart pixels and the panel in $pixels_apart (the panel should show the summary; see window.png)"
-  sleep 0.2
-done
+expect_batch_result "after odelix --window"
 odelix_alive || fail "odelix --window ended after converting its files"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit 10 "Alt+F4 after odelix --window"
