@@ -7,7 +7,8 @@ build_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev  # the window and its text
   libx11-dev                   # the menus' pointer grab on X
-  fonts-dejavu-core            # the fonts the window draws with
+  fonts-wine                   # the Windows stock fonts the window draws with
+  fonts-dejavu-core            # their stand-in where fonts-wine is missing
 )
 test_packages=(
   libgtest-dev libgmock-dev    # unit tests
@@ -16,7 +17,8 @@ test_packages=(
   python3 python3-mido         # the independent MIDI reader and writer
   openttd-openmsx              # real MIDI files written by other programs
   util-linux                   # setpriv, to run a test as an ordinary user
-  xvfb openbox x11-utils       # the real window on an X server with a window manager
+  procps                       # pgrep, to find the real window's process
+  xvfb openbox icewm x11-utils # the real window on an X server with two window managers
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
 )

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/gdi/cp1252.h"
@@ -67,7 +68,7 @@ const FontFace& Stock(StockFontKind kind)
 {
     const FontFace* face = StockFontFace(kind);
     if (face == nullptr) // fails the test
-        throw std::runtime_error("the DejaVu fonts are missing (Debian package fonts-dejavu-core)");
+        throw std::runtime_error("the stock fonts are missing (Debian packages fonts-wine, fonts-dejavu-core)");
     return *face;
 }
 
@@ -203,11 +204,79 @@ TEST(StockFontFaceDeathTest, ReadsTheFolderFromTheEnvironment)
         testing::ExitedWithCode(0), "");
 }
 
+// Windows' own bitmap fonts, where fonts-wine is installed: the face and
+// the help window were laid out for their widths.
+TEST(StockFontFace, HasTheWindowsWidths)
+{
+    if (FontFace::Open("/usr/share/wine/fonts/sserife.fon", 13) == nullptr)
+        GTEST_SKIP() << "fonts-wine is not installed";
+    EXPECT_EQ(Stock(StockFontKind::System).TextWidth("Tunari Odelix"), 87);
+    const char* helpLine = "you would like to process from your \"Explorer\" or \"My Computer\" window";
+    EXPECT_EQ(Stock(StockFontKind::AnsiVariable).TextWidth(helpLine), 342); // from x 30, inside the panel's edge at 385
+    EXPECT_EQ(Stock(StockFontKind::AnsiVariable).Metrics().ascent, 11);
+    EXPECT_EQ(Stock(StockFontKind::System).Metrics().ascent, 13);
+}
+
+// The menu's default item: the regular face drawn again a pixel to the
+// right, each glyph a pixel wider.
+TEST(StockFontFace, EmboldensTheMenuFaceByOnePixel)
+{
+    if (FontFace::Open("/usr/share/wine/fonts/sserife.fon", 13) == nullptr)
+        GTEST_SKIP() << "fonts-wine is not installed";
+    const FontFace& regular = Stock(StockFontKind::AnsiVariable);
+    const FontFace& bold = Stock(StockFontKind::MenuDefault);
+    for (const char* text : {"Zur Tunari Internet Site", "Go to the Tunari Internet Site", "\xC4\xD6\xDC"}) {
+        const std::string_view view(text);
+        EXPECT_EQ(bold.TextWidth(view), regular.TextWidth(view) + static_cast<int>(view.size())) << text;
+    }
+    for (int b = 0x21; b < 256; ++b) {
+        if (b == 0x7F)
+            continue;
+        const std::string glyph(1, static_cast<char>(b));
+        Canvas once(30, 16);
+        regular.Draw(once.target, 5, 1, glyph, kInk);
+        Canvas twice(30, 16);
+        regular.Draw(twice.target, 5, 1, glyph, kInk);
+        regular.Draw(twice.target, 6, 1, glyph, kInk);
+        Canvas emboldened(30, 16);
+        bold.Draw(emboldened.target, 5, 1, glyph, kInk);
+        ASSERT_EQ(emboldened.pixels, twice.pixels) << "byte " << b;
+    }
+}
+
+// Without fonts-wine the stock fonts are DejaVu, and each missing file is
+// named once.
+TEST(StockFontFaceDeathTest, FallsBackToDejaVuAndSaysSoOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto namesEachFileOnce = [](const std::string& err) {
+        const auto count = [&](const std::string& what) {
+            int n = 0;
+            for (auto at = err.find(what); at != std::string::npos; at = err.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        return count("sserife.fon (Debian package fonts-wine); drawing with DejaVu instead") == 1 &&
+               count("vgasys.fon (Debian package fonts-wine)") == 1;
+    };
+    EXPECT_EXIT(
+        {
+            setenv("ODELIX_FONT_DIR", "/usr/share/fonts/truetype/dejavu/", 1);
+            const bool all = StockFontFace(StockFontKind::System) != nullptr &&
+                             StockFontFace(StockFontKind::AnsiVariable) != nullptr &&
+                             StockFontFace(StockFontKind::MenuDefault) != nullptr;
+            std::exit(all && StockFontFace(StockFontKind::AnsiVariable)->Metrics().height == 13 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), testing::Truly(namesEachFileOnce));
+}
+
 TEST(FontFace, OpensNothingFromNothing)
 {
     EXPECT_EQ(FontFace::Open("/nonexistent/odelix-font.ttf", 13), nullptr);
     EXPECT_EQ(FontFace::Open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0), nullptr);
     EXPECT_EQ(FontFace::Open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", -5), nullptr);
+    // A bitmap font has only the sizes it holds.
+    EXPECT_EQ(FontFace::Open("/usr/share/wine/fonts/sserife.fon", 14), nullptr);
 }
 
 // The dialog texts fit their controls, as they do on Windows.

@@ -1,4 +1,5 @@
-// Crisp (one bit a pixel) text in the two stock fonts, from the DejaVu fonts.
+// Crisp (one bit a pixel) text in the stock fonts: Windows' own bitmap fonts
+// where they are installed, else DejaVu at the same cell heights.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@ enum class StockFontKind {
 
 class FontFace {
 public:
-    // Opens a TrueType file at an em size of pixelSize; null when it cannot.
+    // Opens an outline font at an em size of pixelSize, or the face of a
+    // Windows bitmap font whose cell is pixelSize high; null when it cannot.
     static std::unique_ptr<FontFace> Open(const std::string& path, int pixelSize);
     ~FontFace();
     FontFace(const FontFace&) = delete;
@@ -41,8 +43,8 @@ public:
     struct Impl;
 
 private:
-    // StockFontFace sets the System font's cell, which no whole pixel size
-    // of DejaVu Sans Bold gives by the font's own metrics.
+    // StockFontFace emboldens a bitmap face, and sets the cell of DejaVu
+    // Sans Bold standing in for the System font.
     friend const FontFace* StockFontFace(StockFontKind kind);
     explicit FontFace(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

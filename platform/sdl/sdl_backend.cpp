@@ -31,6 +31,8 @@ struct SdlState {
     Uint32 dropWindow = 0;
     // The pop-up menu holding the pointer and keyboard grab; 0 when none.
     SurfaceId grabbing = 0;
+    // The window of the last pointer motion SDL reported.
+    Uint32 motionWindow = 0;
 };
 
 SdlState& State()
@@ -114,6 +116,9 @@ bool Open(std::string& error)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The frame goes to X as an image (shared memory or XPutImage): no
+    // OpenGL driver is mapped, and displays without GLX work too.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SDL's own capture while a button is held ends with an ungrab that
     // would also end a menu's grab; X's implicit grab of a pressed button
     // keeps the release with its window anyway.
@@ -168,11 +173,63 @@ void ScreenSize(int& width, int& height)
     }
 }
 
+bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
+
+// As HWND_TOPMOST does, a window made topmost goes to the top of the
+// topmost windows: a window manager that moves it into its layer of windows
+// "above" may put it under those already there.
+void MakeTopmost(SDL_Window* window, bool topmost)
+{
+    SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+    if (topmost)
+        SDL_RaiseWindow(window);
+}
+
+// The window holding the X keyboard focus, and the display it is on.
+struct XFocus {
+    Display* display = nullptr;
+    Window window = None;
+};
+
+XFocus CurrentFocus()
+{
+    XFocus focus;
+    Window own = None;
+    for (const auto& [id, surface] : State().surfaces)
+        if (X11WindowOf(id, focus.display, own)) {
+            int revert = 0;
+            XGetInputFocus(focus.display, &focus.window, &revert);
+            return focus;
+        }
+    return XFocus {};
+}
+
+// Without a window manager SDL gives every window it shows the keyboard
+// focus, to fall to nobody when that window goes away; a menu, which only
+// grabs the keyboard while it is open, hands it straight back.
+void KeepFocusFrom(SurfaceId menu, const XFocus& before)
+{
+    Display* display = nullptr;
+    Window window = None;
+    if (!before.display || before.window == None || before.window == PointerRoot ||
+        !X11WindowOf(menu, display, window))
+        return;
+    Window now = None;
+    int revert = 0;
+    XGetInputFocus(display, &now, &revert);
+    if (now == window) {
+        XSetInputFocus(display, before.window, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+}
+
 SurfaceId CreateSurface(const SurfaceShape& shape)
 {
+    const XFocus focusBefore = shape.popupMenu ? CurrentFocus() : XFocus {};
+    // A window is created ordinary and made topmost once it is shown: some
+    // window managers (IceWM) keep for good the "above" state of a window
+    // mapped with it, and the menu could not take it away again.
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
-    if (shape.topmost)
-        flags |= SDL_WINDOW_ALWAYS_ON_TOP;
     if (shape.popupMenu)
         flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
     SDL_Window* window = SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width, shape.height, flags);
@@ -183,6 +240,10 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     state.surfaces[id] = SdlSurface {window, shape.width, shape.height};
     // A window manager may place a new window where it likes; put it back.
     SDL_SetWindowPosition(window, shape.x, shape.y);
+    if (shape.topmost)
+        MakeTopmost(window, true);
+    if (shape.popupMenu)
+        KeepFocusFrom(id, focusBefore);
     return id;
 }
 
@@ -224,7 +285,7 @@ bool Position(SurfaceId id, int& x, int& y)
 void SetTopmost(SurfaceId id, bool topmost)
 {
     if (SDL_Window* window = WindowOf(id))
-        SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+        MakeTopmost(window, topmost);
 }
 
 void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
@@ -394,7 +455,17 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
     case SDL_MOUSEMOTION:
         out.kind = BackendEventKind::MouseMotion;
         out.surface = SurfaceOfWindowId(in.motion.windowID);
-        ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);
+        if (in.motion.windowID == State().motionWindow) {
+            ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);
+        } else {
+            // When a button event gives another window the mouse focus
+            // (the menu window, which holds the grab), SDL reports a motion
+            // there with the last coordinates of the window that had it;
+            // taken in the new window's frame they point elsewhere.  The
+            // pointer's true place is asked for instead.
+            State().motionWindow = in.motion.windowID;
+            SDL_GetGlobalMouseState(&out.x, &out.y);
+        }
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP:

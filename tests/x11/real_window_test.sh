@@ -184,10 +184,46 @@ run 30 "$render_help" "$work/expected-help.png" 2>"$work/odelix-render-help.log"
 
 # ---- b. the first start opens where the profile says, on top
 
+# Waits until the window WINDOW_ID's manager says it stays on top (WANT
+# "above") or not ("ordinary"). Without a window manager nobody keeps the
+# state, and only the program's own stacking is left to look at.
+expect_stacking() {
+  local id="$1" want="$2" why="$3" state
+  [[ "${X11_SESSION_WM:-openbox}" != none ]] || return 0
+  local deadline=$((SECONDS + 10))
+  while :; do
+    state="$(run 10 xprop -id "$id" _NET_WM_STATE)" || fail "xprop could not read the window's state ($why)"
+    if [[ "$state" == *_NET_WM_STATE_ABOVE* ]]; then
+      [[ "$want" != above ]] || return 0
+    else
+      [[ "$want" != ordinary ]] || return 0
+    fi
+    ((SECONDS < deadline)) || fail "the window should be $want $why, but its state is: $state"
+    sleep 0.1
+  done
+}
+
 start_odelix first
 expect_window_at 40 50 "first start, profile x=40 y=50"
-state="$(run 10 xprop -id "$window_id" _NET_WM_STATE)" || fail "xprop could not read the window's state"
-[[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "h=0 asks for a window that stays on top, but its state is: $state"
+expect_stacking "$window_id" above "with h=0 in the profile"
+
+# The frame goes to X as an image: no OpenGL driver is loaded.
+# odelix runs below the shell and timeout that started it.
+descendant_named() {
+  local parent="$1" name="$2" child found
+  for child in $(pgrep -P "$parent" || true); do
+    if [[ "$(cat "/proc/$child/comm" 2>/dev/null)" == "$name" ]]; then
+      echo "$child"
+      return 0
+    fi
+    found="$(descendant_named "$child" "$name")" && { echo "$found"; return 0; }
+  done
+  return 1
+}
+odelix_process="$(descendant_named "$odelix_pid" "$(basename "$odelix" | cut -c1-15)" || true)"
+[[ -n "$odelix_process" && -r "/proc/$odelix_process/maps" ]] || fail "cannot find odelix's process under $odelix_pid"
+gl_libraries="$(grep -oE '[^/ ]*(libGL|libEGL|libGLX|libgallium|_dri)[^/ ]*\.so[^/ ]*' "/proc/$odelix_process/maps" | sort -u || true)"
+[[ -z "$gl_libraries" ]] || fail "odelix has OpenGL libraries mapped: $gl_libraries"
 
 # ---- c. it shows what the program draws
 
@@ -327,18 +363,26 @@ run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could no
 expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after a right click at $menu_x $menu_y"
 # The part of the menu beside the main window shows the empty screen again.
 read -r menu_w menu_h <<<"$(run 30 identify -format '%w %h' "$work/expected-menu.png")"
-expect_menu_gone() {
-  local why="$1" colours
+# Waits until the part of the menu beside the main window shows ("shown")
+# or the empty screen is back there ("gone").
+expect_menu() {
+  local want="$1" why="$2" colours
   local beside="$((menu_x + menu_w - 240 - width))x${menu_h}+$((240 + width))+$menu_y"
   local deadline=$((SECONDS + 5))
   while :; do
     run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
     colours="$(run 30 convert "$work/screen.png" -crop "$beside" +repage -format '%k' info:)"
-    [[ "$colours" != 1 ]] || return 0
-    ((SECONDS < deadline)) || fail "the menu still shows $why ($colours colours at $beside; see screen.png)"
+    if [[ "$colours" == 1 ]]; then
+      [[ "$want" != gone ]] || return 0
+    else
+      [[ "$want" != shown ]] || return 0
+    fi
+    ((SECONDS < deadline)) || fail "the menu is not $want $why ($colours colours at $beside; see screen.png)"
     sleep 0.2
   done
 }
+expect_menu_gone() { expect_menu gone "$1"; }
+expect_menu_shown() { expect_menu shown "$1"; }
 # A click outside every window of the program closes it, and so does Escape.
 run 30 "$xpointer" click 900 700 1 || fail "odelix_xpointer could not click"
 expect_menu_gone "after a click outside it"
@@ -363,12 +407,31 @@ read -r help_x help_y _ _ <<<"$help_place"
 expect_picture_at "$help_x" "$help_y" "$work/expected-help.png" "the help window"
 # SDL may have put a new X window behind it by now: it is looked up again.
 found="$(run 15 "$xpointer" find-window "$help_title" 10)" || fail "the help window went away"
-state="$(run 10 xprop -id "${found##* }" _NET_WM_STATE)" || fail "xprop could not read the help window's state"
-[[ "$state" == *_NET_WM_STATE_ABOVE* ]] || fail "the help window does not stay on top beside the main window: $state"
+expect_stacking "${found##* }" above "beside the main window (the help window)"
 # Its close button: client (385,2) inside the one-pixel border, 12x12.
 run 30 "$xpointer" click $((help_x + 1 + 385 + 6)) $((help_y + 1 + 2 + 6)) 1 || fail "odelix_xpointer could not click"
 run 15 "$xpointer" wait-gone "$help_title" 10 || fail "the help window stayed after a click on its close button"
 odelix_alive || fail "odelix ended with the help window"
+
+# ---- e4. "Always on top" lets the window go among the others, and takes it
+# back above them
+
+# Window (155,80) is inside the panel: the menu reaches out beside the window.
+menu_x=$((240 + 155))
+menu_y=$((170 + 80))
+always_on_top_item_y=$((menu_y + 3 + 17 + 8))
+for want in ordinary above; do
+  run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
+  if [[ "$want" == ordinary ]]; then
+    expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu, to make the window $want"
+  else
+    # Its check mark has moved since the picture was drawn.
+    expect_menu_shown "to make the window $want"
+  fi
+  run 30 "$xpointer" click $((menu_x + 40)) "$always_on_top_item_y" 1 || fail "odelix_xpointer could not click"
+  expect_menu_gone "after a click on \"Always on top\""
+  expect_stacking "$window_id" "$want" "after \"Always on top\""
+done
 
 # ---- f. Alt+F4 ends it and it keeps its place
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs a command in an X session of its own: Xvfb on a free display with
-# openbox in its default configuration, both ended when the command ends,
-# fails or is interrupted.
+# Runs a command in an X session of its own: Xvfb on a free display with a
+# window manager in its default configuration (openbox, or IceWM), both
+# ended when the command ends, fails or is interrupted.
 #
 # Usage: tests/x11/x11_session.sh COMMAND [ARG...]
 #   The command gets DISPLAY; it runs at most X11_SESSION_TIMEOUT seconds
-#   (default 300). X11_SESSION_WM=none leaves the window manager out.
+#   (default 300). X11_SESSION_WM=icewm runs IceWM instead of openbox,
+#   X11_SESSION_WM=none leaves the window manager out.
 # Exit status: the command's (124 when it ran out of time), 125 when the
 # session could not be started.
 set -euo pipefail
@@ -26,16 +27,19 @@ if (($# == 0)); then
   exit 125
 fi
 [[ "$limit" =~ ^[0-9]+$ ]] && ((limit > 0)) || fail "X11_SESSION_TIMEOUT must be a whole number of seconds"
-[[ "$wm" == openbox || "$wm" == none ]] || fail "X11_SESSION_WM must be openbox or none"
+[[ "$wm" == openbox || "$wm" == icewm || "$wm" == none ]] || fail "X11_SESSION_WM must be openbox, icewm or none"
 tools=(Xvfb xdpyinfo timeout)
-[[ "$wm" == none ]] || tools+=(openbox)
+case "$wm" in
+openbox) tools+=(openbox) ;;
+icewm) tools+=(icewm xprop) ;;
+esac
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/x11-session.XXXXXX")"
 command_pid=""
-openbox_pid=""
+wm_pid=""
 xvfb_pid=""
 
 # Each process runs under timeout, which passes a TERM on and follows it
@@ -51,7 +55,7 @@ finish() {
   local status=$?
   trap - EXIT INT TERM HUP
   stop "$command_pid"
-  stop "$openbox_pid"
+  stop "$wm_pid"
   stop "$xvfb_pid"
   rm -rf "$work"
   exit "$status"
@@ -114,20 +118,29 @@ for ((n = first_display; n <= last_display; n++)); do
 done
 [[ -n "$display" ]] || fail "no free display from :$first_display to :$last_display"
 
-if [[ "$wm" == openbox ]]; then
-  # A fresh XDG_CONFIG_HOME keeps the user's openbox settings out: openbox
-  # falls back to the system's default rc.xml.
-  mkdir -p "$work/config" "$work/cache" "$work/data"
-  env -u SESSION_MANAGER DISPLAY="$display" \
+# A window created before the manager runs can block SDL_CreateWindow
+# waiting for it, so the command starts only once the manager manages the
+# screen. Fresh XDG folders and HOME keep the user's own settings out: each
+# manager falls back to its system-wide defaults.
+wm_manages() {
+  xprop -display "$display" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+if [[ "$wm" != none ]]; then
+  mkdir -p "$work/config" "$work/cache" "$work/data" "$work/home"
+  wm_command=(openbox --startup "touch '$work/wm-ready'")
+  wm_ready=(test -e "$work/wm-ready")
+  if [[ "$wm" == icewm ]]; then
+    wm_command=(icewm)
+    wm_ready=(wm_manages)
+  fi
+  env -u SESSION_MANAGER DISPLAY="$display" HOME="$work/home" \
     XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_DATA_HOME="$work/data" \
     timeout --kill-after=5 $((limit + startup_limit + 60)) \
-    openbox --startup "touch '$work/openbox-ready'" </dev/null >"$work/openbox.log" 2>&1 &
-  openbox_pid=$!
-  # Openbox runs its startup command once it manages the screen. A window
-  # created before then can block SDL_CreateWindow waiting for a manager.
-  if ! wait_for "$openbox_pid" test -e "$work/openbox-ready"; then
-    show_log "$work/openbox.log"
-    fail "openbox did not start on $display within ${startup_limit}s"
+    "${wm_command[@]}" </dev/null >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  if ! wait_for "$wm_pid" "${wm_ready[@]}"; then
+    show_log "$work/wm.log"
+    fail "$wm did not start on $display within ${startup_limit}s"
   fi
 fi
 

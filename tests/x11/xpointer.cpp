@@ -7,6 +7,7 @@
 // Exit status: 0 done, 1 waited in vain, 2 bad arguments or no display.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -33,7 +34,10 @@ constexpr std::string_view kUsage =
     "       odelix_xpointer drag X1 Y1 X2 Y2 [STEPS=20] [STEP_MS=20]\n"
     "       odelix_xpointer key COMBO            (alt+F4, ctrl+shift+s, Return)\n"
     "       odelix_xpointer find-window TITLE [TIMEOUT_S=10]   prints X Y W H WINDOWID\n"
-    "       odelix_xpointer wait-gone WINDOWID|TITLE [TIMEOUT_S=10]\n";
+    "       odelix_xpointer wait-gone WINDOWID|TITLE [TIMEOUT_S=10]\n"
+    "       odelix_xpointer wait-pixel X Y RRGGBB [TIMEOUT_S=10]   prints when the screen showed it\n"
+    "       odelix_xpointer timed-key COMBO      prints when the key went out\n"
+    "Times are microseconds since 1970, as bash's EPOCHREALTIME counts them.\n";
 
 constexpr milliseconds kPoll{50};
 constexpr milliseconds kClickHold{50};
@@ -233,6 +237,39 @@ int WaitGone(Display* display, std::string_view window_or_title, Clock::time_poi
     return 1;
 }
 
+long long MicrosecondsSinceEpoch()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Polls one pixel of the screen as often as the server answers, so that
+// the moment a window first shows its frame is seen within a millisecond.
+int WaitPixel(Display* display, int x, int y, std::string_view hex, Clock::time_point deadline)
+{
+    unsigned long wanted = 0;
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+        throw UsageError("RRGGBB must be six hex digits");
+    wanted = std::stoul(std::string(hex), nullptr, 16);
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+            XDestroyImage(image);
+            if (pixel == wanted) {
+                std::cout << MicrosecondsSinceEpoch() << std::endl;
+                return 0;
+            }
+        }
+        if (Clock::now() >= deadline)
+            break;
+        Sleep(milliseconds(1));
+    }
+    std::cerr << "odelix_xpointer: the screen at " << x << ' ' << y << " never showed " << hex << '\n';
+    return 1;
+}
+
 int Run(const Args& args)
 {
     if (args.size() == 0)
@@ -243,7 +280,7 @@ int Run(const Args& args)
         return 0;
     }
 
-    const bool drives = command != "find-window" && command != "wait-gone";
+    const bool drives = command != "find-window" && command != "wait-gone" && command != "wait-pixel";
     const DisplayPtr owner = OpenDisplay(drives);
     Display* display = owner.get();
 
@@ -265,6 +302,13 @@ int Run(const Args& args)
     } else if (command == "key") {
         args.Expect(2, 2);
         Key(display, args[1]);
+    } else if (command == "timed-key") {
+        args.Expect(2, 2);
+        Key(display, args[1]);
+        std::cout << MicrosecondsSinceEpoch() << std::endl;
+    } else if (command == "wait-pixel") {
+        args.Expect(4, 5);
+        return WaitPixel(display, args.Int(1, "X"), args.Int(2, "Y"), args[3], Deadline(args, 4));
     } else if (command == "find-window") {
         args.Expect(2, 3);
         return FindWindow(display, args[1], Deadline(args, 2));
