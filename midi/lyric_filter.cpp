@@ -77,6 +77,7 @@ private:
     bool CopyHeader(unsigned& trackCount);
     bool CopyTrack();
     bool CopyEvents(ConversionState& state, std::uint64_t trackEnd);
+    void CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8_t* limit) const;
     template <bool kNearEnd>
     Step CopyEventHead(Cursor& c, ConversionState& state, EventData& data);
     template <bool kNearEnd, int kCount>
@@ -202,6 +203,11 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         const std::uint8_t* const checkedFrom = c.inStart + unchecked;
         Step step = Step::Event;
         while (c.in < checkedFrom) {
+            if (state.pendingDelta == 0) {
+                CopyPlainEvents(c, state, checkedFrom);
+                if (c.in >= checkedFrom)
+                    break;
+            }
             step = CopyEventHead<false>(c, state, data);
             if (step == Step::Data && CopyDataInWindow(c, data))
                 step = Step::Event;
@@ -220,6 +226,67 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         Save(c);
     }
     return true;
+}
+
+// The fast path for the bulk of a track, while no removed event's time waits
+// to be handed on: channel messages, and once the marker is found and no
+// lyrics are exported, lyric events without time of their own (dropped) and
+// other meta events, all with a delta time of one or two bytes in its
+// shortest form and a one-byte length.  Their bytes go out as they came in,
+// but that each channel message gets its status also where the source
+// relied on running status.  Stops at the first event of any other kind, or
+// at limit, for CopyEventHead() to take on; every event it starts has its
+// head whole in the window, which holds kWindowSize bytes past limit.
+void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8_t* limit) const
+{
+    const bool plainMeta = result_.markerFound && lyrics_ == nullptr;
+    const std::uint8_t* p = c.in;
+    std::uint8_t* o = c.out;
+    unsigned runningStatus = state.runningStatus;
+    while (p < limit) {
+        // A delta byte with its top bit set is followed by the last one; a
+        // leading 0x80 is a longer form than needed, which is shortened on
+        // the general path.
+        std::size_t deltaBytes = 1;
+        if (p[0] >= 0x80) {
+            if (p[0] == 0x80 || p[1] >= 0x80)
+                break;
+            deltaBytes = 2;
+        }
+        const std::uint8_t* const body = p + deltaBytes;
+        const unsigned byte = *body;
+        const bool hasStatus = byte >= 0x80;
+        const unsigned status = hasStatus ? byte : runningStatus;
+        if (status - 0x80 >= 0x70) {
+            // Not a channel status (or no running status yet).
+            if (byte != kMeta || !plainMeta || body[2] >= 0x80 || body + 3 + body[2] > c.inEnd)
+                break;
+            const std::uint8_t* const end = body + 3 + body[2];
+            if (body[1] == kLyricType) {
+                if (p[0] != 0)
+                    break; // its time goes to the next event
+            } else {
+                std::memcpy(o, p, static_cast<std::size_t>(end - p));
+                o += end - p;
+            }
+            p = end;
+            continue;
+        }
+        const std::size_t dataBytes = IsOneDataByte(static_cast<std::uint8_t>(status)) ? 1 : 2;
+        const std::uint8_t* const messageData = body + (hasStatus ? 1 : 0);
+        // Two delta bytes, the status and two data bytes are stored whole:
+        // what lies past the message's end is overwritten by the next.
+        std::memcpy(o, p, 2);
+        o += deltaBytes;
+        *o = static_cast<std::uint8_t>(status);
+        std::memcpy(o + 1, messageData, 2);
+        o += 1 + dataBytes;
+        p = messageData + dataBytes;
+        runningStatus = status;
+    }
+    state.runningStatus = static_cast<std::uint8_t>(runningStatus);
+    c.in = p;
+    c.out = o;
 }
 
 // Writes a channel message whose data bytes stand at p.  The status is
