@@ -10,6 +10,7 @@
 #include "app/web_site.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
+#include "ui/main_face.h"
 #include "ui/text_table.h"
 
 namespace {
@@ -56,6 +57,7 @@ bool StartWindowMode(AppState& state)
     LoadSettings(state);
     state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
+    state.showProgress = ShowProgress;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
     BuildTextTable(state);
