@@ -18,6 +18,10 @@ using FARPROC = void (*)();
 HMODULE LoadLibrary(LPCSTR lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 BOOL FreeLibrary(HMODULE hLibModule);
+// With GET_MODULE_HANDLE_EX_FLAG_PIN: keeps a loaded module to the end of
+// the process, whatever FreeLibrary is called on it.
+BOOL GetModuleHandleEx(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule);
+inline constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x00000001;
 // With hModule nullptr: the full path of the running program.
 DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 

@@ -32,10 +32,13 @@ std::string WindowModulePath()
 int RunWindowMode(AppState& state, std::ostream& report)
 {
     const std::string path = WindowModulePath();
-    // Kept until the window mode has ended: its windows, threads and exit
-    // handlers live in the module.
     const UniqueModule module(LoadLibrary(path.c_str()));
-    const FARPROC entry = module.Valid() ? GetProcAddress(module.Get(), kWindowModuleEntry) : nullptr;
+    // Pinned to the end of the run: the window system's libraries keep what
+    // they allocated, and their exit handlers, in the module's reach.
+    HMODULE pinned = nullptr;
+    const FARPROC entry = module.Valid() && GetModuleHandleEx(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &pinned)
+        ? GetProcAddress(module.Get(), kWindowModuleEntry)
+        : nullptr;
     if (entry == nullptr) {
         report << "odelix: cannot open the window: its module is missing or broken: "
                << SystemErrorText(GetLastError()) << "\n"

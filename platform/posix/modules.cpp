@@ -43,6 +43,18 @@ FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     return reinterpret_cast<FARPROC>(symbol);
 }
 
+BOOL GetModuleHandleEx(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule)
+{
+    const int pin = (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) ? RTLD_NODELETE : 0;
+    void* module = dlopen(lpModuleName, RTLD_NOW | RTLD_NOLOAD | pin);
+    if (!module) {
+        SetLastErrorText(ERROR_MOD_NOT_FOUND, LoaderError("the module is not loaded"));
+        return FALSE;
+    }
+    *phModule = static_cast<HMODULE>(module);
+    return TRUE;
+}
+
 BOOL FreeLibrary(HMODULE hLibModule)
 {
     if (dlclose(hLibModule) != 0) {
