@@ -23,6 +23,9 @@ struct AppState {
     std::vector<std::string> windowFiles;
     Flag longFileNames = kFlagOff;
     Flag interactive = kFlagOff;
+    // Shows the name of the file being converted while `interactive` is on;
+    // set by the window mode, which alone can draw.
+    void (*showProgress)(AppState& state, const std::string& shownName) = nullptr;
 
     std::int16_t windowX = 0;
     std::int16_t windowY = 0;

@@ -7,7 +7,6 @@
 #include "platform/ascii_case.h"
 #include "platform/file_names.h"
 #include "platform/win_api.h"
-#include "ui/main_face.h"
 
 namespace {
 
@@ -78,9 +77,9 @@ void ProcessFile(AppState& state, const std::string& path)
     state.lastOutcome = FileOutcome {};
     if (!HasMidExtension(path))
         return;
-    if (state.interactive) {
+    if (state.interactive && state.showProgress) {
         const std::string displayPath = state.longFileNames ? LongFileName(path) : path;
-        ShowProgress(state, ShownName(displayPath));
+        state.showProgress(state, ShownName(displayPath));
     }
 
     const OutputNames names = OutputNamesFor(path);

@@ -13,6 +13,7 @@
 #include "platform/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
+#include "ui/main_face.h"
 #include "ui/text_table.h"
 
 namespace {
@@ -59,6 +60,7 @@ bool StartWindowMode(AppState& state)
     LoadSettings(state);
     state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
+    state.showProgress = ShowProgress;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
     BuildTextTable(state);

@@ -77,6 +77,7 @@ private:
     bool CopyHeader(unsigned& trackCount);
     bool CopyTrack();
     bool CopyEvents(ConversionState& state, std::uint64_t trackEnd);
+    void CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8_t* limit) const;
     template <bool kNearEnd>
     Step CopyEventHead(Cursor& c, ConversionState& state, EventData& data);
     template <bool kNearEnd, int kCount>
@@ -202,6 +203,9 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         const std::uint8_t* const checkedFrom = c.inStart + unchecked;
         Step step = Step::Event;
         while (c.in < checkedFrom) {
+            CopyPlainEvents(c, state, checkedFrom);
+            if (c.in >= checkedFrom)
+                break;
             step = CopyEventHead<false>(c, state, data);
             if (step == Step::Data && CopyDataInWindow(c, data))
                 step = Step::Event;
@@ -220,6 +224,90 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         Save(c);
     }
     return true;
+}
+
+// The fast path for the bulk of a track: channel messages, and once the
+// marker is found and no lyrics are exported, lyric events (dropped, their
+// time handed on) and other meta events with a one-byte length, all with a
+// delta time of one or two bytes in its shortest form.  Their bytes go out
+// as they came in, but that each channel message gets its status also where
+// the source relied on running status, and that a delta time a removed
+// lyric's time joins is written anew.  Stops at the first event of any other
+// kind, or at limit, for CopyEventHead() to take on; every event it starts
+// has its head whole in the window, which holds kWindowSize bytes past limit.
+void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8_t* limit) const
+{
+    // Far enough below the largest delta time that a two-byte delta added
+    // to it stays a valid one.
+    constexpr std::uint32_t kPendingBound = 1u << 21;
+    const bool plainMeta = result_.markerFound && lyrics_ == nullptr;
+    const std::uint8_t* p = c.in;
+    std::uint8_t* o = c.out;
+    unsigned runningStatus = state.runningStatus;
+    std::uint32_t pending = state.pendingDelta;
+    if (pending >= kPendingBound)
+        return;
+    // Writes the event's delta time: its own bytes, or the sum with the
+    // time handed on, in its shortest form.
+    const auto writeDelta = [&](std::size_t deltaBytes, std::uint32_t delta) {
+        if (pending == 0) {
+            std::memcpy(o, p, 2);
+            o += deltaBytes;
+        } else {
+            o = WriteVarLen(o, delta + pending);
+            pending = 0;
+        }
+    };
+    while (p < limit) {
+        // A delta byte with its top bit set is followed by the last one; a
+        // leading 0x80 is a longer form than needed, which is shortened on
+        // the general path.
+        std::size_t deltaBytes = 1;
+        std::uint32_t delta = p[0];
+        if (delta >= 0x80) {
+            if (delta == 0x80 || p[1] >= 0x80)
+                break;
+            deltaBytes = 2;
+            delta = ((delta & 0x7F) << 7) | p[1];
+        }
+        const std::uint8_t* const body = p + deltaBytes;
+        const unsigned byte = *body;
+        const bool hasStatus = byte >= 0x80;
+        const unsigned status = hasStatus ? byte : runningStatus;
+        if (status - 0x80 >= 0x70) {
+            // Not a channel status (or no running status yet).
+            if (byte != kMeta || !plainMeta || body[2] >= 0x80 || body + 3 + body[2] > c.inEnd)
+                break;
+            const std::uint8_t* const end = body + 3 + body[2];
+            if (body[1] == kLyricType) {
+                pending += delta;
+                if (pending >= kPendingBound) {
+                    p = end;
+                    break;
+                }
+            } else {
+                writeDelta(deltaBytes, delta);
+                std::memcpy(o, body, static_cast<std::size_t>(end - body));
+                o += end - body;
+            }
+            p = end;
+            continue;
+        }
+        const std::size_t dataBytes = IsOneDataByte(static_cast<std::uint8_t>(status)) ? 1 : 2;
+        const std::uint8_t* const messageData = body + (hasStatus ? 1 : 0);
+        writeDelta(deltaBytes, delta);
+        // The status and two data bytes are stored whole: a second byte past
+        // the message's end is overwritten by the next.
+        *o = static_cast<std::uint8_t>(status);
+        std::memcpy(o + 1, messageData, 2);
+        o += 1 + dataBytes;
+        p = messageData + dataBytes;
+        runningStatus = status;
+    }
+    state.runningStatus = static_cast<std::uint8_t>(runningStatus);
+    state.pendingDelta = pending;
+    c.in = p;
+    c.out = o;
 }
 
 // Writes a channel message whose data bytes stand at p.  The status is

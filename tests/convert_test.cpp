@@ -39,6 +39,49 @@ Bytes ManyTracks(std::uint16_t count, bool withLyrics)
     return file;
 }
 
+// A run of count plain events as the source has them and as the copy
+// writes them: note messages under running status and with their status,
+// one- and two-byte delta times, program changes, and now and then a text
+// event and a lyric without time of its own.
+std::pair<Bytes, Bytes> PlainRun(unsigned count)
+{
+    Bytes source, copy;
+    const auto add = [](Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); };
+    const auto both = [&](const Bytes& bytes) {
+        add(source, bytes);
+        add(copy, bytes);
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        const auto key = static_cast<unsigned char>(i % 100);
+        const Bytes delta = i % 3 == 0 ? Bytes {0x83, 0x60} : Bytes {static_cast<unsigned char>(i % 5)};
+        switch (i % 7) {
+        case 0:
+            both(delta);
+            both({0x91, key, 0x40});
+            break;
+        case 3:
+            both(delta);
+            both({0xC2, key});
+            both(delta);
+            add(source, {0x17});
+            add(copy, {0xC2, 0x17});
+            both({0x00, 0x91, key, 0x30});
+            break;
+        case 5:
+            both(Meta(1, 0x01, Text("t")));
+            add(source, Lyric(0, "ly"));
+            break;
+        default:
+            both(delta);
+            add(source, {key, 0x00});
+            add(copy, {0x91, key, 0x00});
+            break;
+        }
+    }
+    both({0x00, 0x91, 0x01, 0x02});
+    return {source, copy};
+}
+
 // A test name from a case's description.
 template <typename Case>
 std::string CaseName(const testing::TestParamInfo<Case>& param)
@@ -54,7 +97,30 @@ std::string CaseName(const testing::TestParamInfo<Case>& param)
 std::vector<CopyCase> CopyCases()
 {
     const Bytes longText(200, 'x');
+    const auto [runSource, runCopy] = PlainRun(60);
+    const auto [longRunSource, longRunCopy] = PlainRun(80000);
     return {
+        {"a run of plain events crossing the read buffers' edges", MakerFile(runSource), MakerFile(runCopy)},
+        {"a run of plain events longer than the largest read buffer", MakerFile(longRunSource),
+         MakerFile(longRunCopy)},
+        {"lyrics without time at the very start and end of a run are dropped",
+         MakerFile(Join({Lyric(0, "first"), runSource, Lyric(0, "last")})), MakerFile(runCopy)},
+        {"a lyric with time at the end of a run hands it to the run after it",
+         MakerFile(Join({runSource, Lyric(3, "la"), runSource})),
+         // The run after it starts with a delta of 480 (0x83 0x60).
+         MakerFile(Join({runCopy, Bytes {0x83, 0x63}, Bytes(runCopy.begin() + 2, runCopy.end())}))},
+        {"a lyric whose text reaches past the read buffers inside a run",
+         MakerFile(Join({runSource, Lyric(0, std::string(70, 'o')), runSource})), MakerFile(Join({runCopy, runCopy}))},
+        {"a merged delta grows to two bytes inside a run under running status",
+         MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40}, Lyric(100, "la"), Bytes {0x28, 0x31, 0x40, 0x00, 0x32, 0x40}})),
+         MakerFile(Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x0C, 0x92, 0x31, 0x40, 0x00, 0x92, 0x32, 0x40})},
+        {"a merged two-byte delta grows to three bytes inside a run",
+         MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40}, Lyric(16300, "la"), Bytes {0x81, 0x00, 0x31, 0x40},
+                         Bytes {0x81, 0x00, 0x32, 0x40}})),
+         MakerFile(Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x80, 0x2C, 0x92, 0x31, 0x40, 0x81, 0x00, 0x92, 0x32, 0x40})},
+        {"a two-byte delta in a longer form than needed is shortened inside a run",
+         MakerFile(Bytes {0x00, 0x92, 0x30, 0x40, 0x80, 0x05, 0x31, 0x40, 0x81, 0x05, 0x32, 0x40}),
+         MakerFile(Bytes {0x00, 0x92, 0x30, 0x40, 0x05, 0x92, 0x31, 0x40, 0x81, 0x05, 0x92, 0x32, 0x40})},
         {"file without lyrics is copied byte for byte",
          MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))})),
          MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))}))},

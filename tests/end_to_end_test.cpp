@@ -280,4 +280,85 @@ TEST_F(EndToEndTest, WithoutFilesOrADisplayItNamesTheCommandLineModeAndEnds)
     EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
 }
 
+// The shared objects the dynamic loader mapped, as LD_DEBUG=files tells
+// them on standard error.
+std::vector<std::string> LoadedFiles(const std::string& loaderLog)
+{
+    std::vector<std::string> files;
+    for (std::size_t at = loaderLog.find("file="); at != std::string::npos; at = loaderLog.find("file=", at)) {
+        at += 5;
+        const std::size_t end = loaderLog.find_first_of(" \t\n", at);
+        files.push_back(loaderLog.substr(at, end - at));
+    }
+    return files;
+}
+
+// Names of the window system's libraries and of what they bring along.
+const char* const kWindowLibraries[] = {
+    "odelix-window", "libSDL2", "libX11", "libxcb", "libXext", "libXcursor", "libXi", "libXrandr", "libXss",
+    "libfreetype", "libpng", "libasound", "libpulse", "libwayland", "libdecor", "libdrm", "libgbm", "libGL",
+    "libEGL", "libdbus", "libsndfile", "libsystemd",
+};
+
+std::vector<std::string> WindowLibrariesAmong(const std::vector<std::string>& files)
+{
+    std::vector<std::string> found;
+    for (const std::string& file : files) {
+        for (const char* library : kWindowLibraries) {
+            if (file.find(library) != std::string::npos)
+                found.push_back(file);
+        }
+    }
+    return found;
+}
+
+std::string Listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += name + " ";
+    return text;
+}
+
+TEST_F(EndToEndTest, CommandLineModeMapsNoWindowLibrary)
+{
+    WriteBytes(Path("a.mid"), MakerFile(Join({Lyric(4, "la"), NoteOn(2, 60, 64)})));
+    WriteBytes(Path("other.mid"), Join({Header(1, 1), Track(EndOfTrack())}));
+    const std::vector<std::vector<std::string>> commands = {{"a.mid"}, {"a.mid", "other.mid", "gone.mid"},
+                                                            {"--version"}, {"--help"}};
+    for (const auto& args : commands) {
+        const Result result = Run(args, "env LD_DEBUG=files");
+        const std::vector<std::string> loaded = LoadedFiles(result.err);
+        ASSERT_FALSE(loaded.empty()) << "the loader told nothing: " << result.err;
+        EXPECT_TRUE(WindowLibrariesAmong(loaded).empty())
+            << "odelix " << Listed(args) << "mapped " << Listed(WindowLibrariesAmong(loaded));
+    }
+    EXPECT_EQ(ReadBytes(Path("no_Lyric/a.mid")), MakerFile(NoteOn(6, 60, 64)));
+}
+
+TEST_F(EndToEndTest, TheWindowModeLoadsItsModuleFromBesideTheProgram)
+{
+    const std::string noDisplay = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME="
+        + Quoted(folder_ / "config");
+    const Result result = Run({}, noDisplay + " LD_DEBUG=files");
+    EXPECT_EQ(result.status, 2);
+    const std::vector<std::string> loaded = LoadedFiles(result.err);
+    const std::string module = (std::filesystem::path(ODELIX_BINARY).parent_path() / "odelix-window.so").string();
+    EXPECT_NE(std::find(loaded.begin(), loaded.end(), module), loaded.end()) << Listed(loaded);
+    EXPECT_FALSE(WindowLibrariesAmong(loaded).empty()) << Listed(loaded);
+
+    // A program installed without its module says so and ends.
+    const std::filesystem::path alone = folder_.Path() / "bin" / "odelix";
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(ODELIX_BINARY, alone);
+    const int raw = std::system((noDisplay + " " + Quoted(alone.string()) + " 2>" + Quoted(output_ / "err")).c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    const std::string err = AsText(ReadBytes(output_ / "err"));
+    EXPECT_NE(err.find("odelix: cannot open the window: its module is missing or broken: "
+                       + (alone.parent_path() / "odelix-window.so").string()),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("name them: odelix FILE.mid..."), std::string::npos) << err;
+}
+
 } // namespace

@@ -91,13 +91,34 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
     return HandleOf(descriptor);
 }
 
+namespace {
+
+// An overlapped transfer done within the call, told as Windows tells one:
+// TRUE with the count, or FALSE with its error.  GetOverlappedResult
+// reports it as well.
+BOOL CompletedAtOnce(const OVERLAPPED* overlapped, DWORD* transferred)
+{
+    const auto status = static_cast<DWORD>(overlapped->Internal);
+    if (status != ERROR_SUCCESS) {
+        SetLastError(status);
+        return FALSE;
+    }
+    if (transferred)
+        *transferred = static_cast<DWORD>(overlapped->InternalHigh);
+    return TRUE;
+}
+
+} // namespace
+
 // With an OVERLAPPED the transfer runs at its offset while the caller goes
-// on, and is reported by GetOverlappedResult.
+// on, and is reported by GetOverlappedResult; a small one may be done at
+// once.
 BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* lpNumberOfBytesRead,
               OVERLAPPED* lpOverlapped)
 {
     if (lpOverlapped) {
-        StartOverlapped(DescriptorOf(hFile), false, lpBuffer, nNumberOfBytesToRead, lpOverlapped);
+        if (StartOverlapped(DescriptorOf(hFile), false, lpBuffer, nNumberOfBytesToRead, lpOverlapped))
+            return CompletedAtOnce(lpOverlapped, lpNumberOfBytesRead);
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
     }
@@ -116,8 +137,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, DWOR
                OVERLAPPED* lpOverlapped)
 {
     if (lpOverlapped) {
-        StartOverlapped(DescriptorOf(hFile), true, const_cast<LPVOID>(lpBuffer), nNumberOfBytesToWrite,
-                        lpOverlapped);
+        if (StartOverlapped(DescriptorOf(hFile), true, const_cast<LPVOID>(lpBuffer), nNumberOfBytesToWrite,
+                            lpOverlapped))
+            return CompletedAtOnce(lpOverlapped, lpNumberOfBytesWritten);
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
     }

@@ -48,6 +48,11 @@ ssize_t Move(const Transfer& transfer)
     return static_cast<ssize_t>(done);
 }
 
+// A transfer this small is done at once on the caller's thread when nothing
+// is under way, as Windows completes a cached one within the call: handing
+// it to the worker would cost more than the copy.
+constexpr DWORD kInlineBytes = 64 * 1024;
+
 class Worker {
 public:
     Worker() : thread_([this] { Run(); }) {}
@@ -61,15 +66,22 @@ public:
         thread_.join();
     }
 
-    void Start(const Transfer& transfer)
+    // True when the transfer was done within the call.
+    bool Start(const Transfer& transfer)
     {
-        {
-            std::lock_guard lock(mutex_);
-            transfer.overlapped->Internal = kPending;
-            transfer.overlapped->InternalHigh = 0;
-            queue_.push_back(transfer);
+        std::unique_lock lock(mutex_);
+        transfer.overlapped->InternalHigh = 0;
+        if (transfer.count <= kInlineBytes && queue_.empty() && !moving_) {
+            // Nothing started earlier can still overtake or be overtaken.
+            lock.unlock();
+            Complete(transfer, Move(transfer));
+            return true;
         }
+        transfer.overlapped->Internal = kPending;
+        queue_.push_back(transfer);
+        lock.unlock();
         queued_.notify_one();
+        return false;
     }
 
     BOOL Finish(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
@@ -101,14 +113,23 @@ private:
                 return;
             const Transfer transfer = queue_.front();
             queue_.pop_front();
+            moving_ = true;
             lock.unlock();
             const ssize_t count = Move(transfer);
-            const DWORD status = count < 0 ? ErrorCodeFromErrno(errno) : ERROR_SUCCESS;
+            const int error = errno;
             lock.lock();
-            transfer.overlapped->InternalHigh = count < 0 ? 0 : static_cast<ULONG_PTR>(count);
-            transfer.overlapped->Internal = status;
+            moving_ = false;
+            errno = error;
+            Complete(transfer, count);
             finished_.notify_all();
         }
+    }
+
+    // Puts a transfer's outcome where FinishOverlapped() looks.
+    static void Complete(const Transfer& transfer, ssize_t count)
+    {
+        transfer.overlapped->Internal = count < 0 ? ErrorCodeFromErrno(errno) : ERROR_SUCCESS;
+        transfer.overlapped->InternalHigh = count < 0 ? 0 : static_cast<ULONG_PTR>(count);
     }
 
     std::mutex mutex_;
@@ -116,6 +137,7 @@ private:
     std::condition_variable finished_;
     std::deque<Transfer> queue_;
     bool stopping_ = false;
+    bool moving_ = false; // the worker is carrying a transfer out
     std::thread thread_;
 };
 
@@ -127,9 +149,9 @@ Worker& TheWorker()
 
 } // namespace
 
-void StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped)
+bool StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped)
 {
-    TheWorker().Start({descriptor, write, static_cast<char*>(buffer), count, overlapped});
+    return TheWorker().Start({descriptor, write, static_cast<char*>(buffer), count, overlapped});
 }
 
 BOOL FinishOverlapped(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)
