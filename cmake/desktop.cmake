@@ -39,6 +39,16 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(odelix_desktop_files ALL DEPENDS ${icon_files} ${man_page} ${changelog})
 
 install(TARGETS odelix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The window module in a folder of the program's own; the program finds it
+# from its own place, so the tree can be moved (as the package does).  One
+# level below lib/odelix: CPack calls ldconfig after installing anything in
+# a folder right below lib, which a private module has no use for.
+set(module_dir ${CMAKE_INSTALL_LIBDIR}/odelix/modules)
+install(TARGETS odelix_window_module LIBRARY DESTINATION ${module_dir})
+file(RELATIVE_PATH module_from_program ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${module_dir})
+target_compile_definitions(odelix PRIVATE ODELIX_INSTALLED_MODULE_DIR="${module_from_program}")
+# For the install test.
+file(WRITE ${CMAKE_BINARY_DIR}/module-dir.txt ${module_dir})
 install(FILES resources/desktop/${ODELIX_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES resources/desktop/${ODELIX_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

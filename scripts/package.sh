@@ -12,7 +12,7 @@ jobs="${ODELIX_JOBS:-$(nproc)}"
 # With the hardening Debian builds its own packages with.
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DODELIX_TESTS=OFF -DODELIX_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong" \
-  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
+  -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" -DCMAKE_MODULE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -f "$build"/odelix_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

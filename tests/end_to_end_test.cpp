@@ -354,10 +354,12 @@ TEST_F(EndToEndTest, TheWindowModeLoadsItsModuleFromBesideTheProgram)
     const int raw = std::system((noDisplay + " " + Quoted(alone.string()) + " 2>" + Quoted(output_ / "err")).c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
     const std::string err = AsText(ReadBytes(output_ / "err"));
+    // Neither beside it nor where it would be installed.
     EXPECT_NE(err.find("odelix: cannot open the window: its module is missing or broken: "
-                       + (alone.parent_path() / "odelix-window.so").string()),
+                       + alone.parent_path().string() + "/../"),
               std::string::npos)
         << err;
+    EXPECT_NE(err.find("/odelix-window.so: cannot open shared object file"), std::string::npos) << err;
     EXPECT_NE(err.find("name them: odelix FILE.mid..."), std::string::npos) << err;
 }
 

@@ -14,7 +14,12 @@ namespace {
 
 constexpr DWORD kPathRoom = 4096;
 
-// The module's path: the program's folder and the module's name.
+#ifndef ODELIX_INSTALLED_MODULE_DIR
+#define ODELIX_INSTALLED_MODULE_DIR "../lib/odelix/modules"
+#endif
+
+// The module's path: beside the program, as it is built, or where it is
+// installed, in the library folder relative to the program's.
 std::string WindowModulePath()
 {
     std::string program(kPathRoom, '\0');
@@ -23,8 +28,13 @@ std::string WindowModulePath()
         return kWindowModuleName;
     program.resize(length);
     const auto separator = program.rfind(kPathSeparator);
-    return separator == std::string::npos ? std::string(kWindowModuleName)
-                                          : program.substr(0, separator + 1) + kWindowModuleName;
+    if (separator == std::string::npos)
+        return kWindowModuleName;
+    const std::string folder = program.substr(0, separator + 1);
+    const std::string beside = folder + kWindowModuleName;
+    if (GetFileAttributes(beside.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return beside;
+    return folder + ODELIX_INSTALLED_MODULE_DIR + kPathSeparator + kWindowModuleName;
 }
 
 } // namespace

@@ -26,6 +26,7 @@ rm -f "$root.log"
 
 expected=(
   usr/bin/odelix
+  "usr/$(cat "$build/module-dir.txt")/odelix-window.so"
   usr/share/applications/de.tunari.Odelix.desktop
   usr/share/icons/hicolor/16x16/apps/de.tunari.Odelix.png
   usr/share/icons/hicolor/32x32/apps/de.tunari.Odelix.png
@@ -41,6 +42,11 @@ wanted="$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)"
 [[ "$installed" == "$wanted" ]] || fail "the installed files are"$'\n'"$installed"$'\n'"not"$'\n'"$wanted"
 [[ -x "$root/usr/bin/odelix" ]] || fail "usr/bin/odelix is not executable"
 "$root/usr/bin/odelix" --version | grep -q '^odelix [0-9]' || fail "the installed odelix does not say its version"
+# Without a display the installed program gets as far as its window module,
+# which says there is no display.
+no_window="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME="$root/config" \
+  "$root/usr/bin/odelix" 2>&1 </dev/null || true)"
+[[ "$no_window" == *"no X display"* ]] || fail "the installed odelix does not find its window module:"$'\n'"$no_window"
 
 desktop="$root/usr/share/applications/de.tunari.Odelix.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
