@@ -120,6 +120,8 @@ echo "ran in $((SECONDS - start)) s"
 # The end-to-end tests that only Linux can run: a file size limit, another
 # user, the message without an X display.
 linux_only="EndToEndTest.AFullDisk*:EndToEndTest.AReadOnlyFolder*:EndToEndTest.WithoutFiles*"
+# and the window module, which only the Linux program has.
+linux_only+=":EndToEndTest.CommandLineModeMapsNoWindowLibrary:EndToEndTest.TheWindowModeLoadsItsModule*"
 run_end_to_end() {
   local name="$1" exe="$2"
   local log="$run/$name.log"
