@@ -4,9 +4,12 @@
 
 #include "app/outcome_text.h"
 #include "app/process_file.h"
+#include "platform/command_tail.h"
 
 std::vector<std::string> SplitCommandTail(const std::string& tail)
 {
+    if (tail.find('"') != std::string::npos)
+        return platform::SplitWindowsCommandLine(tail);
     std::vector<std::string> names;
     std::string::size_type start = 0;
     for (auto blank = tail.find(' '); blank != std::string::npos; blank = tail.find(' ', start)) {

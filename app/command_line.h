@@ -7,9 +7,11 @@
 
 #include "app/app_state.h"
 
-// Splits a command tail as the system passes it (one string) into names:
-// blanks are the only separators, with no quoting, and two blanks in a row
-// or a closing blank give an empty name.
+// Splits a command tail as the system passes it (one string) into names.
+// A tail without double quotes splits at blanks and nowhere else: two blanks
+// in a row or a closing blank give an empty name.  A tail with quotes, as
+// Explorer, "Send to" and a drop on the program's icon pass long names, is
+// read by the standard Windows rules (platform::SplitWindowsCommandLine).
 std::vector<std::string> SplitCommandTail(const std::string& tail);
 
 // Converts each of state.commandNames in order; each refused or failed file

@@ -22,7 +22,7 @@ std::string FailureMessage(const AppState& state, const std::vector<FailedFile>&
     message += '\r';
     for (std::size_t i = 0; i < count && i < kListedFailures; ++i) {
         const std::string& path = failures[i].path;
-        const auto separator = path.rfind(kPathSeparator);
+        const auto separator = LastSeparator(path);
         const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
         message += '\r';
         FileOutcome shown = failures[i].outcome;

@@ -42,7 +42,7 @@ bool CreateMainWindow(AppState& state)
     if (!state.mainWindow)
         return false;
     state.backgroundBrush = CreateSolidBrush(kLightGrey);
-    SetClassLongPtr(state.mainWindow, GCW_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
+    SetClassLongPtr(state.mainWindow, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, state.windowWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, state.mainWindow, reinterpret_cast<HMENU>(std::intptr_t(kCloseButtonId)), nullptr,
                  nullptr);
@@ -52,7 +52,7 @@ bool CreateMainWindow(AppState& state)
     return true;
 }
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AppState* state = WindowModeState();
     if (!state)
@@ -73,7 +73,10 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCRBUTTONDOWN:
         TrackPopupMenu(state->popupMenu, TPM_RIGHTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, window,
                        nullptr);
-        break;
+        // Not passed on: the system's default handling of a right press on
+        // the caption waits for the release, which the menu has taken, and
+        // then opens the system menu.
+        return 0;
     case WM_COMMAND:
         RunCommand(*state, LOWORD(wParam));
         break;

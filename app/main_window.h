@@ -10,4 +10,4 @@ inline constexpr int kCloseButtonSize = 12;
 // Creates and shows the main window; false when no window can be made.
 bool CreateMainWindow(AppState& state);
 
-LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -46,7 +46,7 @@ OutputNames OutputNamesFor(const std::string& path)
 {
     OutputNames names;
     const std::string stem = path.substr(0, path.size() - kExtensionLength);
-    const auto separator = stem.rfind(kPathSeparator);
+    const auto separator = LastSeparator(stem);
     if (separator == std::string::npos) {
         names.baseName = stem;
     } else {
@@ -54,7 +54,9 @@ OutputNames OutputNamesFor(const std::string& path)
         names.baseName = stem.substr(separator + 1);
     }
     names.outputDir = names.sourceDir + kOutputFolderName;
-    names.outputPath = names.outputDir + kPathSeparator + names.baseName + ".mid";
+    // Spelled with the separator the source's path uses, else the system's.
+    const char joint = separator != std::string::npos && stem[separator] != ':' ? stem[separator] : kPathSeparator;
+    names.outputPath = names.outputDir + joint + names.baseName + ".mid";
     return names;
 }
 

@@ -8,18 +8,21 @@
 
 namespace {
 
-constexpr DWORD kLongNamesMinorVersion = 95;
-
-DWORD MinorVersion(DWORD version)
-{
-    return (version >> 8) & 0xFF;
-}
+constexpr DWORD kWindows95Major = 3;
+constexpr DWORD kWindows95Minor = 95;
 
 } // namespace
 
+bool IsWindows95OrLater(DWORD version)
+{
+    const DWORD major = version & 0xFF;
+    const DWORD minor = (version >> 8) & 0xFF;
+    return major > kWindows95Major || (major == kWindows95Major && minor >= kWindows95Minor);
+}
+
 void ReadSystemVersion(AppState& state)
 {
-    state.longFileNames = MinorVersion(GetVersion()) >= kLongNamesMinorVersion ? kFlagOn : kFlagOff;
+    state.longFileNames = IsWindows95OrLater(GetVersion()) ? kFlagOn : kFlagOff;
 }
 
 int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)

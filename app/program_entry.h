@@ -9,6 +9,11 @@
 
 inline constexpr int kNoWindowExitStatus = 2;
 
+// Whether a version as GetVersion gives it (major version in the low byte,
+// minor in the next) is Windows 95 or later: a major version above 3, or 3
+// with a minor of 95 or more, as Windows 95 reports itself.
+bool IsWindows95OrLater(DWORD version);
+
 // Sets what the system version decides (long file names).
 void ReadSystemVersion(AppState& state);
 

@@ -1,6 +1,7 @@
 #include "app/window_mode.h"
 
 #include <ostream>
+#include <string>
 
 #include "app/main_window.h"
 #include "app/outcome_text.h"
@@ -8,6 +9,7 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/web_site.h"
+#include "platform/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/main_face.h"
@@ -55,7 +57,7 @@ bool StartWindowMode(AppState& state)
 {
     windowModeState = &state;
     LoadSettings(state);
-    state.appIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kAppIconResource));
+    state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
     state.showProgress = ShowProgress;
     FindBrowserCommand(state);
@@ -98,7 +100,9 @@ void ShutDown(AppState& state)
 int RunWindowMode(AppState& state, std::ostream& report)
 {
     if (!StartWindowMode(state)) {
-        report << "odelix: cannot open the window: " << SystemErrorText(GetLastError()) << "\n"
+        const DWORD error = GetLastError();
+        report << "odelix: cannot open the window: "
+               << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error)) << "\n"
                << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
     }

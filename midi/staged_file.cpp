@@ -10,7 +10,7 @@ constexpr int kNameAttempts = 1000;
 
 std::string FolderOf(const std::string& path)
 {
-    auto separator = path.rfind(kPathSeparator);
+    auto separator = LastSeparator(path);
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 

@@ -1,13 +1,40 @@
 // The Windows services Odelix is written against.
 //
-// The portable code calls these by their Windows names, types and constants.
-// On Windows this header gives way to the system's own; elsewhere the
-// declarations below are implemented by platform/posix.  Only the services
-// the program uses are declared, with the meanings Windows gives them.
+// The portable code (app/, midi/, ui/) calls these by their Windows names,
+// types and constants.  Only the services the program uses are declared,
+// with the meanings Windows gives them.
+//
+// Where each service comes from:
+//
+//   service                               on Windows (odelix.exe)        elsewhere
+//   ------------------------------------  -----------------------------  -------------------------
+//   windows, messages, painting, GDI and  the system (USER32, GDI32)     platform/window, gdi,
+//   stock fonts, menus, TrackPopupMenu,                                  sdl, headless
+//   message boxes, icons, LoadIcon
+//   DragAcceptFiles, DragFinish           the system (SHELL32)           platform/window
+//   DragQueryFile                         platform/win32 (UTF-8 names    platform/window
+//                                         over DragQueryFileW)
+//   file and directory services,          platform/win32 (UTF-8 names    platform/posix
+//   GetLongPathName                       over the wide services)
+//   ReadFile, WriteFile, overlapped I/O,  the system (KERNEL32)          platform/posix
+//   FlushFileBuffers, CloseHandle, errors
+//   GetProfileInt, WriteProfileString     platform/win32 (WIN.INI, and   platform/posix
+//                                         %APPDATA%\Odelix\win.ini when
+//                                         WIN.INI cannot be written)
+//   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) platform/posix
+//   GetVersion, GetModuleHandle           the system (KERNEL32)          platform/posix
+//   SetClassLongPtr                       platform/win32 (a new brush    platform/window
+//                                         erases at the next paint)
+//   the command tail, standard error      platform/win32, platform/      the C++ runtime (argv,
+//                                         command_tail                    std::cerr)
+//
+// On Windows this header gives way to the system's own and to
+// platform/win32/utf8_services.h; elsewhere the declarations below are
+// implemented by our layer.
 #pragma once
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/win32/system.h"
 #else
 
 #include "platform/win_types.h"
@@ -101,6 +128,9 @@ constexpr UINT MAX_PATH = 260;
 // KERNEL: version and process.
 DWORD GetVersion();
 DWORD GetCurrentProcessId();
+// The program's own module, whose resources LoadIcon reads; any name but
+// nullptr is not found.
+HINSTANCE GetModuleHandle(LPCSTR lpModuleName);
 
 // KERNEL: files.
 HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,

@@ -3,7 +3,7 @@
 #pragma once
 
 #if defined(_WIN32)
-#include <windows.h>
+#include "platform/win32/system.h"
 #else
 
 #include <cstdint>

@@ -34,6 +34,9 @@ using HPEN = HGDIOBJ;
 using HFONT = HGDIOBJ;
 using HCURSOR = HICON;
 
+// How the system calls a window procedure; only 32-bit Windows has a
+// calling convention of its own for it.
+#define CALLBACK
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 struct POINT {
@@ -187,8 +190,8 @@ constexpr int SW_SHOW = 5;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
-// SetClassLongPtr.
-constexpr int GCW_HBRBACKGROUND = -10;
+// SetClassLongPtr (the 16-bit GCW_HBRBACKGROUND, widened).
+constexpr int GCLP_HBRBACKGROUND = -10;
 
 // MessageBox.
 constexpr UINT MB_OK = 0x00000000;

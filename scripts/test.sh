@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Odelix and runs every test: the plain
-# build, the AddressSanitizer and UndefinedBehaviorSanitizer build, the
-# ThreadSanitizer build, and each fuzz target for a minute.
+# build, odelix.exe under Wine (scripts/test-windows.sh), the
+# AddressSanitizer and UndefinedBehaviorSanitizer build, the ThreadSanitizer
+# build, and each fuzz target for a minute.
 # ODELIX_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 
@@ -44,10 +45,24 @@ run_suite() {
 }
 
 run_suite default -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# odelix.exe: the portable tests and the end-to-end tests under Wine.
+windows_counts="$repo/build/windows/counts"
+mkdir -p "$repo/build/windows"
+windows_status=0
+windows_start=$SECONDS
+ODELIX_JOBS="$jobs" "$repo/scripts/test-windows.sh" "$repo/build/default" "$windows_counts" || windows_status=$?
+read -r windows_passed windows_failed <"$windows_counts" || true
+passed=$((passed + ${windows_passed:-0}))
+failed=$((failed + ${windows_failed:-0}))
+if ((windows_status != 0 && ${windows_failed:-0} == 0)); then
+  failed=$((failed + 1))
+fi
+echo "odelix.exe under Wine took $((SECONDS - windows_start)) s (${windows_passed:-0} passed, ${windows_failed:-0} failed)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=address,undefined -DODELIX_BENCH=OFF
 # The file transfers run on a worker thread.
-TSAN_OPTIONS=halt_on_error=1 \
+TSAN_OPTIONS="halt_on_error=1:suppressions=$repo/tests/tsan_suppressions.txt" \
   run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
 step "Fuzzing the conversion and the profile"
@@ -57,6 +72,6 @@ else
   failed=$((failed + 1))
 fi
 
-step "Summary (the three builds' tests and the fuzz runs)"
+step "Summary (the three builds' tests, the Windows tests and the fuzz runs)"
 echo "$passed passed, $failed failed"
 ((failed == 0))

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
+#include "app/outcome_text.h"
 #include "app/program_entry.h"
+#include "platform/command_tail.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -13,6 +15,12 @@ using namespace smf;
 namespace {
 
 using Names = std::vector<std::string>;
+
+#if defined(_WIN32)
+const std::string kNotFoundText = SystemErrorText(ERROR_FILE_NOT_FOUND);
+#else
+const std::string kNotFoundText = "No such file or directory";
+#endif
 
 TEST(SplitCommandTail, SplitsAtEveryBlankAndNowhereElse)
 {
@@ -26,11 +34,67 @@ TEST(SplitCommandTail, SplitsAtEveryBlankAndNowhereElse)
         {"single.mid", {"single.mid"}},
         {"a.mid ", {"a.mid", ""}},
         {"a.mid  b.mid", {"a.mid", "", "b.mid"}},
-        {"\"my song.mid\"", {"\"my", "song.mid\""}},
         {"tab\there.mid", {"tab\there.mid"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommandTail(c.tail), c.names) << c.tail;
+}
+
+// Explorer, "Send to" and a drop on the program's icon quote long names.
+TEST(SplitCommandTail, ReadsAQuotedTailByTheWindowsRules)
+{
+    struct Case {
+        const char* tail;
+        Names names;
+    };
+    const Case cases[] = {
+        {"\"my song.mid\"", {"my song.mid"}},
+        {"\"C:\\My Music\\a b.mid\" plain.mid", {"C:\\My Music\\a b.mid", "plain.mid"}},
+        {"\"a.mid\"  \"b.mid\"", {"a.mid", "b.mid"}},
+        {"\"a.mid\"\tb.mid", {"a.mid", "b.mid"}},
+        {"x\"y z\".mid", {"xy z.mid"}},
+        {"\"say \"\"hi\"\".mid\"", {"say \"hi\".mid"}},
+        {"\"open end.mid", {"open end.mid"}},
+        {"\"C:\\Music\\\\\" next.mid", {"C:\\Music\\", "next.mid"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommandTail(c.tail), c.names) << c.tail;
+}
+
+TEST(CommandTail, IsWhatFollowsTheProgramName)
+{
+    struct Case {
+        const char* line;
+        const char* tail;
+    };
+    const Case cases[] = {
+        {"odelix.exe a.mid", "a.mid"},
+        {"\"C:\\Program Files\\Odelix\\odelix.exe\" \"a b.mid\" c.mid", "\"a b.mid\" c.mid"},
+        {"odelix.exe", ""},
+        {"\"C:\\odelix.exe\"", ""},
+        {"odelix.exe  \t a.mid ", "a.mid "},
+        {"\"C:\\a dir\\odelix.exe\"x.mid", "x.mid"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(platform::CommandTail(c.line)), c.tail) << c.line;
+}
+
+TEST(IsWindows95OrLater, TakesTheMajorVersionIntoAccount)
+{
+    struct Case {
+        unsigned major;
+        unsigned minor;
+        bool later;
+    };
+    // Windows 3.1, 95 (which reports 3.95), NT 4, 2000, XP, Vista, 7, 8, 10.
+    const Case cases[] = {
+        {3, 10, false}, {3, 94, false}, {3, 95, true}, {4, 0, true}, {5, 0, true}, {5, 1, true},
+        {6, 0, true},   {6, 1, true},   {6, 2, true},  {10, 0, true}, {2, 99, false},
+    };
+    for (const Case& c : cases) {
+        const DWORD version = c.major | (c.minor << 8) | (0x4563u << 16);
+        EXPECT_EQ(IsWindows95OrLater(version), c.later) << c.major << "." << c.minor;
+    }
 }
 
 class CommandLineBatchTest : public testing::Test {
@@ -78,7 +142,7 @@ TEST_F(CommandLineBatchTest, NamesEachRefusedAndFailedFileAndGoesOn)
               "odelix: " + (folder_ / "plain.mid") + ": not a Tunari file\n"
               "odelix: " + (folder_ / "two.mid") + ": format 2 or higher\n"
               "odelix: " + (folder_ / "cut.mid") + ": damaged at byte 35 (the file ends inside track 1)\n"
-              "odelix: " + (folder_ / "none.mid") + ": cannot open: No such file or directory\n");
+              "odelix: " + (folder_ / "none.mid") + ": cannot open: " + kNotFoundText + "\n");
     EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), Names {"good.mid"});
 }
 

@@ -15,6 +15,11 @@
 
 using namespace smf;
 
+// What the system says of a missing file; the Windows build's run differs.
+#ifndef ODELIX_NOT_FOUND_TEXT
+#define ODELIX_NOT_FOUND_TEXT "No such file or directory"
+#endif
+
 namespace {
 
 struct Result {
@@ -90,7 +95,7 @@ TEST_F(EndToEndTest, ReportsFailedFilesWithStatusTwo)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err,
               "odelix: cut.mid: damaged at byte 35 (the file ends inside track 1)\n"
-              "odelix: gone.mid: cannot open: No such file or directory\n");
+              "odelix: gone.mid: cannot open: " ODELIX_NOT_FOUND_TEXT "\n");
     EXPECT_EQ(FolderEntries(Path("no_Lyric")), std::vector<std::string> {"good.mid"});
 }
 

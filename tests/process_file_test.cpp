@@ -2,17 +2,26 @@
 // becomes of the "no_Lyric" folder.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "app/process_file.h"
+#include "platform/file_names.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
 using namespace smf;
 
 namespace {
+
+// A path of the tables as the system spells it.
+std::string Native(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', kPathSeparator);
+    return path;
+}
 
 TEST(HasMidExtension, AcceptsOnlyDotMidInAnyCase)
 {
@@ -45,9 +54,9 @@ TEST(OutputNamesFor, PutsTheCopyInNoLyricBesideTheSource)
         {"my songs/Mein langer Titel.mid", "my songs/no_Lyric", "my songs/no_Lyric/Mein langer Titel.mid"},
     };
     for (const Case& c : cases) {
-        const OutputNames names = OutputNamesFor(c.path);
-        EXPECT_EQ(names.outputDir, c.outputDir) << c.path;
-        EXPECT_EQ(names.outputPath, c.outputPath) << c.path;
+        const OutputNames names = OutputNamesFor(Native(c.path));
+        EXPECT_EQ(names.outputDir, Native(c.outputDir)) << c.path;
+        EXPECT_EQ(names.outputPath, Native(c.outputPath)) << c.path;
     }
 }
 
@@ -162,6 +171,9 @@ TEST_F(ProcessFileTest, AMissingSourceOrAFolderFailsAndLeavesNoFolder)
 
 TEST_F(ProcessFileTest, ANoLyricLeadingBackToItsOwnFolderNeverReplacesTheSource)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a folder link needs the right to make symbolic links on Windows";
+#endif
     const Bytes source = MakerFile(Lyric(0, "la"));
     const std::string path = Source(source);
     std::filesystem::create_directory_symlink(".", OutputDir());

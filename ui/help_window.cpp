@@ -46,7 +46,7 @@ bool CreateHelpWindow(AppState& state)
                                y, kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, nullptr);
     if (!help)
         return false;
-    SetClassLongPtr(help, GCW_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
+    SetClassLongPtr(help, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kHelpWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr,
                  nullptr);
@@ -77,7 +77,7 @@ void CloseHelpWindow(AppState& state)
     state.helpWindowOpen = kFlagOff;
 }
 
-LRESULT HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     AppState* state = WindowModeState();
     if (!state)

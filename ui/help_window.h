@@ -12,5 +12,5 @@ inline constexpr int kHelpCloseButtonId = 1001;
 void OpenHelpWindow(AppState& state);
 void CloseHelpWindow(AppState& state);
 
-LRESULT HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintHelpWindow(const AppState& state, HDC dc);

@@ -67,7 +67,7 @@ void PaintMainFace(const AppState& state, HDC dc)
 
 void ShowProgress(AppState& state, const std::string& path)
 {
-    const auto separator = path.rfind(kPathSeparator);
+    const auto separator = LastSeparator(path);
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
     HDC dc = GetDC(state.mainWindow);
     if (dc)

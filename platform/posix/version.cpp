@@ -15,3 +15,12 @@ DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
 }
+
+HINSTANCE GetModuleHandle(LPCSTR lpModuleName)
+{
+    // The program is the only module; its handle is never looked into.
+    static const char program = 0;
+    if (lpModuleName)
+        return nullptr;
+    return reinterpret_cast<HINSTANCE>(const_cast<char*>(&program));
+}

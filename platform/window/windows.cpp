@@ -353,7 +353,7 @@ int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount)
 
 ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
 {
-    if (!platform::IsLiveWindow(hWnd) || nIndex != GCW_HBRBACKGROUND)
+    if (!platform::IsLiveWindow(hWnd) || nIndex != GCLP_HBRBACKGROUND)
         return 0;
     HBRUSH previous = hWnd->windowClass->background;
     hWnd->windowClass->background = reinterpret_cast<HBRUSH>(dwNewLong);

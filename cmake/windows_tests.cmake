@@ -1,0 +1,30 @@
+# The portable tests, cross-built for Windows and run under Wine: the same
+# test files and tables as on Linux, over the system's own services.
+# GoogleTest is built from Debian's sources (package googletest) with the
+# cross compiler.
+set(ODELIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${ODELIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+add_library(odelix_test_support STATIC
+  tests/support/conversion.cpp
+  tests/support/smf.cpp
+  tests/support/temp_folder.cpp
+)
+target_link_libraries(odelix_test_support PUBLIC odelix_core gtest)
+target_compile_options(odelix_test_support PUBLIC -Wno-missing-field-initializers)
+
+add_executable(odelix_windows_tests
+  tests/app_icon_test.cpp
+  tests/command_line_test.cpp
+  tests/convert_test.cpp
+  tests/process_file_test.cpp
+  tests/streams_test.cpp
+  tests/text_table_test.cpp
+  tests/windows/windows_services_test.cpp
+  resources/app_icon.cpp
+)
+target_link_libraries(odelix_windows_tests PRIVATE odelix_test_support gtest_main)
+
+# The end-to-end tests of odelix.exe are driven from Linux: tests/windows/.

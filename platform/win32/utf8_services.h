@@ -1,0 +1,37 @@
+// Services that take or give file names, in UTF-8 as everywhere in the
+// program.  The 8-bit services of Windows read names in the ANSI code page,
+// which cannot hold a Greek or Japanese name on a Western system; these go
+// through the wide services instead and convert at the edge.  They keep the
+// system's names and meanings, with counts in bytes of UTF-8.
+//
+// The profile services keep the settings where the user can write them: see
+// profile.cpp.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+#undef CreateFile
+#undef DeleteFile
+#undef MoveFileEx
+#undef GetFileAttributes
+#undef GetLongPathName
+#undef CreateDirectory
+#undef RemoveDirectory
+#undef DragQueryFile
+#undef GetProfileInt
+#undef WriteProfileString
+
+HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                  LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                  DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+BOOL DeleteFile(LPCSTR lpFileName);
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+DWORD GetFileAttributes(LPCSTR lpFileName);
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+BOOL RemoveDirectory(LPCSTR lpPathName);
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
+
+UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);
+BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString);

@@ -1,0 +1,156 @@
+// Our layer over the Windows services: names in UTF-8 through the wide
+// services, the profile with its fallback, standard error without a console.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/win32/profile.h"
+#include "platform/win32/standard_output.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win_api.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+// Greek and Japanese: outside every Western ANSI code page.
+const std::string kGreek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC.mid";
+const std::string kJapanese = "\xE6\xAD\x8C.mid";
+
+TEST(Utf8Names, ReachTheFileSystemWhole)
+{
+    TempFolder folder;
+    for (const std::string& name : {kGreek, kJapanese}) {
+        const std::string path = folder / name;
+        HANDLE file = CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+        CloseHandle(file);
+        // The same name, as the wide services see it.
+        EXPECT_NE(GetFileAttributesW(platform::Widen(path).c_str()), INVALID_FILE_ATTRIBUTES) << path;
+        EXPECT_EQ(FolderEntries(ToUtf8(folder.Path())), std::vector<std::string> {name});
+
+        const std::string moved = folder / ("moved " + name);
+        EXPECT_TRUE(MoveFileEx(path.c_str(), moved.c_str(), MOVEFILE_REPLACE_EXISTING));
+        EXPECT_NE(GetFileAttributes(moved.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(DeleteFile(moved.c_str()));
+        EXPECT_EQ(GetFileAttributes(moved.c_str()), INVALID_FILE_ATTRIBUTES);
+
+        const std::string subfolder = folder / ("no_Lyric " + name);
+        EXPECT_TRUE(CreateDirectory(subfolder.c_str(), nullptr));
+        EXPECT_TRUE(GetFileAttributes(subfolder.c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_TRUE(RemoveDirectory(subfolder.c_str()));
+    }
+}
+
+TEST(Utf8Names, LongPathNameCountsBytesAsTheEightBitServiceDoes)
+{
+    TempFolder folder;
+    const std::string path = folder / kGreek;
+    WriteBytes(path, {});
+    const DWORD needed = GetLongPathName(path.c_str(), nullptr, 0);
+    ASSERT_GT(needed, 0u);
+    std::string buffer(needed, '\x7F');
+    EXPECT_EQ(GetLongPathName(path.c_str(), buffer.data(), needed), needed - 1);
+    EXPECT_EQ(std::string(buffer.c_str()), path);
+    EXPECT_EQ(GetLongPathName(path.c_str(), buffer.data(), needed - 1), needed);
+    EXPECT_EQ(GetLongPathName((folder / "missing.mid").c_str(), buffer.data(), needed), 0u);
+}
+
+TEST(WideText, RoundTrips)
+{
+    for (const std::string& text : {std::string(), kGreek, kJapanese, std::string("plain.mid")})
+        EXPECT_EQ(platform::Narrow(platform::Widen(text)), text);
+    EXPECT_EQ(platform::Widen("\xC3\xA4"), L"\u00E4");
+}
+
+// The private profile in a folder of the test's own, as %APPDATA%.
+class ProfileFallbackTest : public testing::Test {
+protected:
+    static constexpr const char* kSection = "Odelix Profile Test";
+
+    void SetUp() override
+    {
+        const DWORD length = GetEnvironmentVariableW(L"APPDATA", saved_, MAX_PATH);
+        hadAppData_ = length > 0 && length < MAX_PATH;
+        SetEnvironmentVariableW(L"APPDATA", platform::Widen(ToUtf8(appData_.Path())).c_str());
+        WriteProfileStringA(kSection, nullptr, nullptr);
+    }
+
+    void TearDown() override
+    {
+        WriteProfileStringA(kSection, nullptr, nullptr);
+        SetEnvironmentVariableW(L"APPDATA", hadAppData_ ? saved_ : nullptr);
+    }
+
+    std::string PrivateFile() const { return appData_ / "Odelix\\win.ini"; }
+
+    void WritePrivate(const char* key, const char* value)
+    {
+        std::filesystem::create_directories(appData_.Path() / "Odelix");
+        WritePrivateProfileStringW(platform::Widen(kSection).c_str(), platform::Widen(key).c_str(),
+                                   platform::Widen(value).c_str(), platform::PrivateProfilePath().c_str());
+    }
+
+    UINT ReadPrivate(const char* key, INT fallback)
+    {
+        return GetPrivateProfileIntW(platform::Widen(kSection).c_str(), platform::Widen(key).c_str(), fallback,
+                                     platform::PrivateProfilePath().c_str());
+    }
+
+    TempFolder appData_;
+    wchar_t saved_[MAX_PATH] = {};
+    bool hadAppData_ = false;
+};
+
+TEST_F(ProfileFallbackTest, WinIniIsUsedWhileItCanBeWritten)
+{
+    EXPECT_EQ(platform::Narrow(platform::PrivateProfilePath()), PrivateFile());
+    EXPECT_TRUE(WriteProfileString(kSection, "x", "-5"));
+    EXPECT_EQ(static_cast<INT>(GetProfileIntA(kSection, "x", 10)), -5);
+    EXPECT_EQ(static_cast<INT>(GetProfileInt(kSection, "x", 10)), -5);
+    EXPECT_EQ(GetProfileInt(kSection, "y", 10), 10u);
+    EXPECT_FALSE(FileExists(PrivateFile()));
+}
+
+TEST_F(ProfileFallbackTest, ThePrivateFileIsReadFirstAndTakesTheWrites)
+{
+    WriteProfileStringA(kSection, "x", "1");
+    WriteProfileStringA(kSection, "y", "2");
+    WritePrivate("x", "300");
+    WritePrivate("h", "0");
+    EXPECT_EQ(GetProfileInt(kSection, "x", 10), 300u);
+    EXPECT_EQ(GetProfileInt(kSection, "h", 1), 0u);
+    // A key the private file lacks comes from WIN.INI, then the default.
+    EXPECT_EQ(GetProfileInt(kSection, "y", 10), 2u);
+    EXPECT_EQ(GetProfileInt(kSection, "l", 7), 7u);
+
+    EXPECT_TRUE(WriteProfileString(kSection, "y", "-40"));
+    EXPECT_EQ(static_cast<INT>(ReadPrivate("y", 0)), -40);
+    EXPECT_EQ(GetProfileIntA(kSection, "y", 10), 2u);
+    EXPECT_EQ(static_cast<INT>(GetProfileInt(kSection, "y", 10)), -40);
+}
+
+// Standard error as a pipe, the way a shell or Wine passes it on.
+TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, writeEnd);
+    {
+        platform::StandardOutput errors(STD_ERROR_HANDLE);
+        errors << "odelix: " << kGreek << ": not a Tunari file\n";
+        errors << "odelix: b.mid: format 2 or higher\n";
+    }
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    CloseHandle(writeEnd);
+    std::string received;
+    char chunk[256];
+    DWORD count = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &count, nullptr) && count > 0)
+        received.append(chunk, count);
+    CloseHandle(readEnd);
+    EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\nodelix: b.mid: format 2 or higher\n");
+}
+
+} // namespace

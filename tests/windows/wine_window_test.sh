@@ -1,0 +1,293 @@
+#!/usr/bin/env bash
+# Drives odelix.exe's real window under Wine on X: where it opens, what it
+# shows against the Linux program's picture, a file dropped on it, its menu,
+# being dragged, Alt+F4, and the settings kept in WIN.INI, or in
+# %APPDATA%\Odelix\win.ini when WIN.INI cannot be written.  Runs inside
+# tests/x11/x11_session.sh, with the Wine settings of scripts/test-windows.sh.
+#
+# Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES
+#   PICTURES: a folder that gets Wine's pictures of the window and the menu.
+set -euo pipefail
+
+odelix_exe="$1"
+render="$2"
+xpointer="$3"
+xdnd_drop="$4"
+linux_odelix="$5"
+pictures="$6"
+
+readonly title="Tunari Odelix"
+readonly width=310
+readonly height=130
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in "$render" "$xpointer" "$xdnd_drop" "$linux_odelix"; do
+  [[ -x "$tool" ]] || fail "not a program: $tool"
+done
+[[ -f "$odelix_exe" ]] || fail "no $odelix_exe"
+for tool in wine import convert compare chattr lsattr timeout cmp; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -n "${DISPLAY:-}" && -n "${WINEPREFIX:-}" ]] || fail "run this through x11_session.sh with WINEPREFIX set"
+
+win_ini="$WINEPREFIX/drive_c/windows/win.ini"
+[[ -f "$win_ini" ]] || fail "the prefix has no win.ini yet"
+private_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Odelix/win.ini"
+work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wine-window.XXXXXX")"
+odelix_pid=""
+
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  chattr -i "$win_ini" 2>/dev/null || true
+  if [[ -n "$odelix_pid" ]]; then
+    kill -TERM "$odelix_pid" 2>/dev/null || true
+    wait "$odelix_pid" 2>/dev/null || true
+  fi
+  if ((status != 0)); then
+    mkdir -p "$pictures/failed"
+    cp -f "$work"/*.png "$work"/*.log "$pictures/failed/" 2>/dev/null || true
+    echo "wine_window_test: pictures and logs are in $pictures/failed" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+run() {
+  local limit="$1"
+  shift
+  timeout --kill-after=5 "$limit" "$@"
+}
+
+start_odelix() {
+  run 300 wine "$odelix_exe" </dev/null >"$work/odelix-$1.log" 2>&1 &
+  odelix_pid=$!
+}
+
+odelix_alive() {
+  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
+}
+
+expect_clean_exit() {
+  local why="$1"
+  local deadline=$((SECONDS + 60))
+  while odelix_alive; do
+    ((SECONDS < deadline)) || fail "odelix.exe still runs 60 s after $why"
+    sleep 0.1
+  done
+  local status=0
+  wait "$odelix_pid" || status=$?
+  odelix_pid=""
+  ((status == 0)) || fail "odelix.exe ended with status $status after $why"
+}
+
+# Waits for the window to settle at X Y with its size (Wine starts slowly,
+# more so with every processor busy).
+expect_window_at() {
+  local x="$1" y="$2" why="$3"
+  local deadline=$((SECONDS + 120))
+  place="none"
+  until found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" && place="${found% *}" &&
+    [[ "$place" == "$x $y $width $height" ]]; do
+    odelix_alive || fail "odelix.exe ended before its window showed at $x $y ($why)"
+    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $width $height] ($why)"
+    sleep 0.2
+  done
+}
+
+screenshot() {
+  run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
+}
+
+crop() {
+  run 30 convert "$1" -crop "$2" +repage "$3" || fail "convert could not crop $1"
+}
+
+differences() {
+  local status=0
+  run 30 compare -metric AE "$1" "$2" null: 2>"$work/compare.txt" || status=$?
+  ((status <= 1)) || fail "compare could not compare $1 and $2"
+  cat "$work/compare.txt"
+}
+
+# The profile section, in WIN.INI's line endings.
+set_section() {
+  sed -i '/^\[Tunari Odelix\]/,/^\[/{/^\[Tunari Odelix\]/d;/^[^[]/d}' "$win_ini"
+  printf '[Tunari Odelix]\r\n' >>"$win_ini"
+  local pair
+  for pair in "$@"; do
+    printf '%s\r\n' "$pair" >>"$win_ini"
+  done
+}
+
+key_of() {
+  local file="$1" key="$2"
+  sed -n "/^\[Tunari Odelix\]/,/^\[/s/^$key=\([-0-9]*\)\r\?$/\1/p" "$file" | head -n 1
+}
+
+# ---- the window at the place stored in WIN.INI, drawn as on Linux
+
+set_section x=40 y=50 h=0 e=0 l=1
+mkdir -p "$work/config/odelix"
+printf '[Tunari Odelix]\nx=40\ny=50\nh=0\ne=0\nl=1\n' >"$work/config/odelix/win.ini"
+XDG_CONFIG_HOME="$work/config" run 60 "$render" "$work/linux.png" 2>"$work/render.log" ||
+  fail "the Linux rendering of the window failed"
+
+start_odelix first
+expect_window_at 40 50 "first start, WIN.INI x=40 y=50"
+# Everything but the text (the fonts are Wine's) and the outer border (Wine
+# draws WS_BORDER grey): the icon, the panel's edges, the grey margin.
+regions=(32x32+11+5 290x2+10+40 2x80+10+40 1x80+299+40 290x1+10+119 290x8+10+121 8x30+2+40)
+deadline=$((SECONDS + 30))
+while :; do
+  screenshot
+  crop "$work/screen.png" "${width}x${height}+40+50" "$work/window.png"
+  apart=0
+  for region in "${regions[@]}"; do
+    crop "$work/linux.png" "$region" "$work/a.png"
+    crop "$work/window.png" "$region" "$work/b.png"
+    apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+  done
+  ((apart != 0)) || break
+  ((SECONDS < deadline)) || fail "the face differs from the Linux program's in $apart pixels outside its text (window.png, linux.png)"
+  sleep 0.5
+done
+mkdir -p "$pictures"
+cp "$work/window.png" "$pictures/odelix-window-wine.png"
+echo "the window opens at 40 50, 310 by 130, and its face matches the Linux one outside the text"
+
+# ---- a drop from the tests' own XDND source arrives as WM_DROPFILES
+
+songs="$work/songs"
+mkdir -p "$songs" "$work/linux-songs"
+cp "$(dirname "${BASH_SOURCE[0]}")/../../fuzz/corpus/lyrics.mid" "$songs/Song One.mid"
+cp "$songs/Song One.mid" "$work/linux-songs/Song One.mid"
+echo "not a song" >"$songs/notes.txt"
+(cd "$work/linux-songs" && "$linux_odelix" "Song One.mid")
+run 30 "$xdnd_drop" $((40 + 155)) $((50 + 80)) "$songs/Song One.mid" "$songs/notes.txt" ||
+  fail "odelix_xdnd_drop could not drop the files"
+deadline=$((SECONDS + 60))
+until [[ -f "$songs/no_Lyric/Song One.mid" ]] && cmp -s "$songs/no_Lyric/Song One.mid" "$work/linux-songs/no_Lyric/Song One.mid"; do
+  ((SECONDS < deadline)) || fail "the dropped file was not converted as on Linux"
+  sleep 0.2
+done
+[[ ! -e "$songs/no_Lyric/notes.txt" ]] || fail "notes.txt was converted"
+echo "a dropped file is converted byte for byte as on Linux"
+
+# ---- a right click opens the menu, as a window of its own; Escape closes it
+
+beside="60x40+$((40 + width + 2))+$((50 + 82))"
+screenshot
+crop "$work/screen.png" "$beside" "$work/beside-before.png"
+run 30 "$xpointer" click $((40 + 155)) $((50 + 80)) 3 || fail "odelix_xpointer could not right-click"
+deadline=$((SECONDS + 30))
+while :; do
+  screenshot
+  crop "$work/screen.png" "$beside" "$work/beside.png"
+  (($(differences "$work/beside-before.png" "$work/beside.png") == 0)) || break
+  ((SECONDS < deadline)) || fail "no menu showed beside the window after a right click"
+  sleep 0.2
+done
+sleep_until_drawn=$((SECONDS + 2))
+while ((SECONDS < sleep_until_drawn)); do sleep 0.2; done
+screenshot
+crop "$work/screen.png" "260x190+$((40 + 155))+$((50 + 80))" "$pictures/odelix-menu-wine.png"
+run 30 "$xpointer" key Escape || fail "odelix_xpointer could not press Escape"
+deadline=$((SECONDS + 30))
+while :; do
+  screenshot
+  crop "$work/screen.png" "$beside" "$work/beside.png"
+  (($(differences "$work/beside-before.png" "$work/beside.png") != 0)) || break
+  ((SECONDS < deadline)) || fail "the menu still shows after Escape"
+  sleep 0.2
+done
+odelix_alive || fail "odelix.exe ended with its menu"
+echo "a right click opens the menu and Escape closes it"
+
+# ---- the menu's first item opens the help window; its close button closes it
+
+run 30 "$xpointer" click $((40 + 60)) $((50 + 30)) 3 || fail "odelix_xpointer could not right-click"
+# "Help && Info...", the first item, just inside the menu's edge.
+run 30 "$xpointer" click $((40 + 60 + 40)) $((50 + 30 + 3 + 8)) 1 || fail "odelix_xpointer could not click"
+readonly help_title="Tunari Odelix for Windows 9x"
+found="$(run 60 "$xpointer" find-window "$help_title" 50)" || fail "no window \"$help_title\" after the help item"
+help_place="${found% *}"
+read -r help_x help_y _ _ <<<"$help_place"
+[[ "$help_place" == "$(((1024 - 400) / 2)) $(((768 - 340) / 2)) 400 340" ]] ||
+  fail "the help window is at [$help_place], not centred on the 1024x768 screen"
+# Drawn once its text shows: the picture then stays the same.
+deadline=$((SECONDS + 30))
+screenshot
+crop "$work/screen.png" "400x340+$help_x+$help_y" "$work/help.png"
+while :; do
+  sleep 0.5
+  screenshot
+  crop "$work/screen.png" "400x340+$help_x+$help_y" "$work/help-again.png"
+  (($(differences "$work/help.png" "$work/help-again.png") != 0)) || break
+  mv "$work/help-again.png" "$work/help.png"
+  ((SECONDS < deadline)) || fail "the help window's picture does not settle"
+done
+cp "$work/help.png" "$pictures/odelix-help-wine.png"
+# Its close button: client (385,2) inside the one-pixel border, 12x12.
+run 30 "$xpointer" click $((help_x + 1 + 385 + 6)) $((help_y + 1 + 2 + 6)) 1 || fail "odelix_xpointer could not click"
+run 60 "$xpointer" wait-gone "$help_title" 50 || fail "the help window stayed after a click on its close button"
+odelix_alive || fail "odelix.exe ended with the help window"
+echo "the menu's help item opens the help window, centred, and its close button closes it"
+
+# ---- a drag moves the window; Alt+F4 ends it and WIN.INI has the new place
+
+run 30 "$xpointer" drag $((40 + 40)) $((50 + 124)) $((240 + 40)) $((170 + 124)) 40 20 ||
+  fail "odelix_xpointer could not drag"
+expect_window_at 240 170 "after a drag by 200, 120"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4"
+[[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "240 170" ]] ||
+  fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the new place 240 170"
+[[ ! -e "$private_ini" ]] || fail "the settings went to $private_ini though WIN.INI could be written"
+echo "a drag moves the window, Alt+F4 ends it and WIN.INI holds the new place"
+
+# ---- WIN.INI that cannot be written: the settings go to %APPDATA%
+
+cp "$win_ini" "$work/win.ini.before"
+# Root writes any file whatever its mode; only the immutable flag stops it.
+# A file system without the flag leaves this part out, and says so.
+if ! chattr +i "$win_ini" 2>/dev/null; then
+  echo "chattr cannot make WIN.INI immutable on this file system: the read-only WIN.INI part is left out"
+  echo "PASS"
+  exit 0
+fi
+if (printf '' >>"$win_ini") 2>/dev/null; then
+  chattr -i "$win_ini"
+  echo "WIN.INI stays writable with the immutable flag here: the read-only WIN.INI part is left out"
+  echo "PASS"
+  exit 0
+fi
+start_odelix read-only
+expect_window_at 240 170 "start with a read-only WIN.INI"
+run 30 "$xpointer" drag $((240 + 40)) $((170 + 124)) $((260 + 40)) $((190 + 124)) 20 20 ||
+  fail "odelix_xpointer could not drag"
+expect_window_at 260 190 "after a drag by 20, 20"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 with a read-only WIN.INI"
+chattr -i "$win_ini"
+cmp -s "$win_ini" "$work/win.ini.before" || fail "the read-only WIN.INI changed"
+[[ -f "$private_ini" ]] || fail "no $private_ini after WIN.INI could not be written"
+[[ "$(key_of "$private_ini" x) $(key_of "$private_ini" y) $(key_of "$private_ini" l)" == "260 190 1" ]] ||
+  fail "$private_ini holds x=$(key_of "$private_ini" x) y=$(key_of "$private_ini" y) l=$(key_of "$private_ini" l)"
+
+# The next start reads that file first.
+start_odelix after-fallback
+expect_window_at 260 190 "start after the fallback"
+run 30 "$xpointer" click $((260 + 40)) $((190 + 124)) 1 || fail "odelix_xpointer could not click"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 after the fallback"
+echo "with WIN.INI read-only the settings go to %APPDATA%\\Odelix\\win.ini, which the next start reads"
+echo "PASS"
