@@ -8,6 +8,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ODELIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 add_library(odelix_test_support STATIC
+  tests/oracle/plain_converter.cpp
   tests/support/conversion.cpp
   tests/support/smf.cpp
   tests/support/temp_folder.cpp
@@ -26,5 +27,7 @@ add_executable(odelix_windows_tests
   resources/app_icon.cpp
 )
 target_link_libraries(odelix_windows_tests PRIVATE odelix_test_support gtest_main)
+# The fixtures as Wine sees the build machine's files, on its drive Z:.
+target_compile_definitions(odelix_windows_tests PRIVATE ODELIX_FIXTURES="Z:${CMAKE_SOURCE_DIR}/tests/fixtures")
 
 # The end-to-end tests of odelix.exe are driven from Linux: tests/windows/.

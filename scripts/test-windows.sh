@@ -112,8 +112,10 @@ count_gtest "$log" "$status"
 echo "ran in $((SECONDS - start)) s"
 
 # The end-to-end tests that only Linux can run: a file size limit, another
-# user, the message without an X display.
+# user, the message without an X display, the libraries the loader maps and
+# the window module.
 linux_only="EndToEndTest.AFullDisk*:EndToEndTest.AReadOnlyFolder*:EndToEndTest.WithoutFiles*"
+linux_only+=":EndToEndTest.CommandLineModeMapsNoWindowLibrary:EndToEndTest.TheWindowModeLoadsItsModule*"
 run_end_to_end() {
   local name="$1" exe="$2"
   local log="$run/$name.log"
