@@ -118,7 +118,8 @@ count_gtest "$log" "$status"
 echo "ran in $((SECONDS - start)) s"
 
 # The end-to-end tests that only Linux can run: a file size limit, another
-# user, the message without an X display.
+# user, the message without an X display, the libraries the loader maps and
+# the window module.
 linux_only="EndToEndTest.AFullDisk*:EndToEndTest.AReadOnlyFolder*:EndToEndTest.WithoutFiles*"
 # and the window module, which only the Linux program has.
 linux_only+=":EndToEndTest.CommandLineModeMapsNoWindowLibrary:EndToEndTest.TheWindowModeLoadsItsModule*"

@@ -1,7 +1,7 @@
 // The entry the program calls once it has loaded the window module.
-#include "app/linux/window_module.h"
 #include <type_traits>
 
+#include "app/linux/window_module.h"
 #include "app/window_mode.h"
 
 extern "C" [[gnu::visibility("default")]] int OdelixRunWindowMode(AppState& state, std::ostream& report)
