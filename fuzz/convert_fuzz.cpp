@@ -19,6 +19,7 @@
 
 #include "app/app_state.h"
 #include "app/process_file.h"
+#include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
 
 namespace {
@@ -39,53 +40,9 @@ void Require(bool holds, const char* what)
         Violation(what);
 }
 
-// The private folder of the whole run, holding the source file and the
-// output folder beside it; removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (BaseFolder() / "odelix-fuzz-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("odelix_convert_fuzz: mkdtemp");
-            std::abort();
-        }
-        root_ = pattern;
-        output_ = root_ / kOutputFolderName;
-        std::error_code error;
-        if (!fs::create_directory(output_, error)) {
-            std::fprintf(stderr, "odelix_convert_fuzz: cannot create %s\n", output_.c_str());
-            std::abort();
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    const fs::path& Root() const { return root_; }
-    const fs::path& Output() const { return output_; }
-
-private:
-    // Memory-backed when possible: the fuzzer writes a file on every run.
-    static fs::path BaseFolder()
-    {
-        std::error_code ignored;
-        if (fs::is_directory("/dev/shm", ignored))
-            return "/dev/shm";
-        return fs::temp_directory_path();
-    }
-
-    fs::path root_;
-    fs::path output_;
-};
-
 const ScratchFolder& Scratch()
 {
-    static const ScratchFolder folder;
+    static const ScratchFolder folder("odelix_convert_fuzz", kOutputFolderName);
     return folder;
 }
 

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "app/app_state.h"
+#include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
 #include "tests/oracle/plain_converter.h"
 
@@ -39,35 +40,6 @@ void Agree(bool holds, const char* what)
     if (!holds)
         Differ(what);
 }
-
-// The private folder of the whole run; removed at exit.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::error_code ignored;
-        const fs::path base = fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (base / "odelix-differential-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::perror("odelix_differential_fuzz: mkdtemp");
-            std::abort();
-        }
-        root_ = pattern;
-        fs::create_directory(root_ / "no_Lyric", ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-    const fs::path& Root() const { return root_; }
-
-private:
-    fs::path root_;
-};
 
 std::optional<Bytes> ReadIfThere(const fs::path& path)
 {
@@ -105,9 +77,9 @@ Outcome OutcomeOf(const FileOutcome& outcome)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const ScratchFolder scratch;
+    static const ScratchFolder scratch("odelix_differential_fuzz", "no_Lyric");
     const fs::path source = scratch.Root() / "input.mid";
-    const fs::path copy = scratch.Root() / "no_Lyric" / "input.mid";
+    const fs::path copy = scratch.Output() / "input.mid";
     const fs::path text = LyricTextPath(copy.string());
     {
         std::ofstream file(source, std::ios::binary | std::ios::trunc);
