@@ -4,7 +4,7 @@
 
 #include "app/outcome_text.h"
 #include "app/process_file.h"
-#include "platform/command_tail.h"
+#include "platform/common/command_tail.h"
 
 std::vector<std::string> SplitCommandTail(const std::string& tail)
 {

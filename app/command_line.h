@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 // Splits a command tail as the system passes it (one string) into names.
 // A tail without double quotes splits at blanks and nowhere else: two blanks

@@ -1,7 +1,7 @@
 // The main window: creation and the handling of its messages.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 inline constexpr const char* kMainWindowTitle = "Tunari Odelix";
 inline constexpr int kCloseButtonId = 1;

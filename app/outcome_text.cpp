@@ -1,6 +1,6 @@
 #include "app/outcome_text.h"
 
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The pop-up menu of the main window and the commands it sends.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 inline constexpr WORD kHelpCommand = 101;
 inline constexpr WORD kOnTopCommand = 102;

@@ -4,7 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/window_mode.h"
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 
 namespace {
 

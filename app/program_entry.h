@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 inline constexpr int kNoWindowExitStatus = 2;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 #include "ui/text_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The window's place and the options, kept in the profile between runs.
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 inline constexpr const char* kSettingsSection = "Tunari Odelix";
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ascii_case.h"
-#include "platform/win_api.h"
+#include "platform/common/ascii_case.h"
+#include "platform/api/win_api.h"
 
 namespace {
 

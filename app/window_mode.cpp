@@ -10,7 +10,7 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/web_site.h"
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/main_face.h"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/process_file.h"
 #include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
 #include "tests/oracle/plain_converter.h"

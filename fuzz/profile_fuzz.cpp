@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win_profile.h"
+#include "platform/api/win_profile.h"
 
 namespace {
 

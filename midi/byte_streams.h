@@ -10,7 +10,7 @@
 #include <span>
 
 #include "midi/file_transfer.h"
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 
 // The largest buffers; a stream may be given smaller ones to suit its file.
 inline constexpr std::size_t kStreamBufferSize = 256 * 1024;

@@ -6,7 +6,7 @@
 #include "midi/byte_streams.h"
 #include "midi/lyric_filter.h"
 #include "midi/staged_file.h"
-#include "platform/unique_handle.h"
+#include "platform/common/unique_handle.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 
 class FileTransfer {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/file_outcome.h"
+#include "core/file_outcome.h"
 #include "midi/byte_streams.h"
 
 enum class FilterEnd : std::uint8_t {

@@ -1,6 +1,6 @@
 #include "midi/staged_file.h"
 
-#include "platform/file_names.h"
+#include "platform/common/file_names.h"
 
 namespace {
 

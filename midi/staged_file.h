@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/unique_handle.h"
+#include "platform/common/unique_handle.h"
 
 class StagedFile {
 public:

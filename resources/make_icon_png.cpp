@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/headless/png_file.h"
+#include "platform/linux/gdi/png_file.h"
 #include "resources/app_icon.h"
 
 int main(int argc, char** argv)

@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "app/outcome_text.h"
 #include "app/program_entry.h"
-#include "platform/command_tail.h"
+#include "platform/common/command_tail.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 

@@ -9,8 +9,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/gdi/cp1252.h"
-#include "platform/gdi/font_face.h"
+#include "platform/common/cp1252.h"
+#include "platform/linux/gdi/font_face.h"
 
 namespace {
 

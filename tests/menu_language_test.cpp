@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/popup_menu.h"
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
 

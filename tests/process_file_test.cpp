@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/process_file.h"
-#include "platform/file_names.h"
+#include "platform/common/file_names.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 

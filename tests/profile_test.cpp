@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win_api.h"
-#include "platform/win_profile.h"
+#include "platform/api/win_api.h"
+#include "platform/api/win_profile.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "midi/byte_streams.h"
 #include "midi/var_len.h"
-#include "platform/unique_handle.h"
+#include "platform/common/unique_handle.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/failure_report.h"
 #include "app/settings.h"
 #include "app/window_mode.h"
-#include "platform/window/display_backend.h"
+#include "platform/linux/window/display_backend.h"
 #include "tests/support/smf.h"
 #include "tests/support/window_mode.h"
 #include "ui/text_table.h"

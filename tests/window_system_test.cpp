@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_display.h"
-#include "platform/win_api.h"
+#include "tests/support/headless_display.h"
+#include "platform/api/win_api.h"
 
 namespace headless = platform::headless;
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/win_api.h"
+#include "platform/api/win_api.h"
 
 inline constexpr COLORREF kBlack = RGB(0, 0, 0);
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);

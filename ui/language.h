@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 void SetLanguage(AppState& state, std::uint8_t newLanguage);

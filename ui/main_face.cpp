@@ -1,6 +1,6 @@
 #include "ui/main_face.h"
 
-#include "platform/file_names.h"
+#include "platform/common/file_names.h"
 #include "ui/drawing.h"
 #include "ui/text_table.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 namespace {
 

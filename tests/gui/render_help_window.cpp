@@ -3,9 +3,9 @@
 #include <iostream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/window_mode.h"
-#include "platform/headless/headless_display.h"
+#include "tests/support/headless_display.h"
 #include "ui/help_window.h"
 
 int main(int argc, char** argv)

@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "platform/headless/headless_display.h"
+#include "tests/support/headless_display.h"
 
 int main(int argc, char** argv)
 {

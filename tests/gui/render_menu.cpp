@@ -3,10 +3,10 @@
 // file: the picture the desktop must show.
 #include <iostream>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "platform/headless/headless_display.h"
+#include "tests/support/headless_display.h"
 
 int main(int argc, char** argv)
 {

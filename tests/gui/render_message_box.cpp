@@ -2,10 +2,10 @@
 // language of the user's profile, into a PNG file.
 #include <iostream>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "platform/headless/headless_display.h"
+#include "tests/support/headless_display.h"
 #include "ui/text_table.h"
 
 int main(int argc, char** argv)

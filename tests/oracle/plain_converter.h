@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/file_outcome.h"
+#include "core/file_outcome.h"
 
 namespace oracle {
 

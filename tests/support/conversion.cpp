@@ -6,7 +6,7 @@
 
 #include "midi/convert_midi_file.h"
 #include "midi/lyric_filter.h"
-#include "platform/unique_handle.h"
+#include "platform/common/unique_handle.h"
 
 Bytes FilterWithReadBuffer(const Bytes& source, std::size_t readBufferSize)
 {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "tests/support/temp_folder.h"
 
 struct ConversionRun {

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_state.h"
-#include "platform/gdi/font_face.h"
-#include "platform/headless/headless_display.h"
+#include "core/app_state.h"
+#include "platform/linux/gdi/font_face.h"
+#include "tests/support/headless_display.h"
 #include "tests/support/temp_folder.h"
 
 using platform::headless::Picture;

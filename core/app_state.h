@@ -1,0 +1,61 @@
+// The one record of flags, counters and strings that the program's parts share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/file_outcome.h"
+#include "platform/api/win_user.h"
+#include "ui/text_table.h"
+
+// A flag is a byte: 0 is off, anything else on.  The program sets a flag on
+// as kFlagOn, which the profile stores as "-1".
+using Flag = std::uint8_t;
+inline constexpr Flag kFlagOff = 0;
+inline constexpr Flag kFlagOn = 255;
+
+struct AppState {
+    // The file names of the command line, each one whole name, in order.
+    std::vector<std::string> commandNames;
+    // Files named with --window, converted as one drop once the window shows.
+    std::vector<std::string> windowFiles;
+    Flag longFileNames = kFlagOff;
+    Flag interactive = kFlagOff;
+    // Shows the name of the file being converted while `interactive` is on;
+    // set by the window mode, which alone can draw.
+    void (*showProgress)(AppState& state, const std::string& shownName) = nullptr;
+
+    std::int16_t windowX = 0;
+    std::int16_t windowY = 0;
+    std::int16_t windowWidth = 310;
+    std::int16_t windowHeight = 130;
+    Flag notOnTop = kFlagOff;
+    Flag extractLyrics = kFlagOff;
+    Flag unrestrictedMode = kFlagOff;
+    std::uint8_t language = 0;
+    Flag exitRequested = kFlagOff;
+    Flag helpWindowOpen = kFlagOff;
+
+    // Files of the current batch by how they ended.
+    int convertedCount = 0;
+    int refusedCount = 0;
+    int failedCount = 0;
+    // How the last file handed to ProcessFile ended, with the reason.
+    FileOutcome lastOutcome;
+
+    HWND mainWindow = nullptr;
+    HBRUSH backgroundBrush = nullptr;
+    HMENU popupMenu = nullptr;
+    HMENU languageMenu = nullptr;
+    HWND helpWindow = nullptr;
+    HICON appIcon = nullptr;
+
+    TextTable textTable;
+    bool languageApplied = false;
+
+    std::string browserCommand;
+    std::string siteAddress;
+    std::array<std::string, 5> faceLines;
+};

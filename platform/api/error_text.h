@@ -1,0 +1,18 @@
+// Error codes of the platform layer's own, and the texts FormatMessage
+// gives for them.
+#pragma once
+
+#include <string>
+
+#include "platform/api/win_types.h"
+
+#if !defined(_WIN32)
+
+// Codes with bit 29 set are the application's; bit 16 marks ours apart
+// from the errno values kept whole.
+inline constexpr DWORD ERROR_NO_DISPLAY = 0x20010001;
+
+// Sets the last error to code, with the text FormatMessage gives for it.
+void SetLastErrorText(DWORD code, const std::string& text);
+
+#endif

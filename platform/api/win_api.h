@@ -1,0 +1,162 @@
+// The Windows services Odelix is written against.
+//
+// The portable code (app/, midi/, ui/) calls these by their Windows names,
+// types and constants.  Only the services the program uses are declared,
+// with the meanings Windows gives them.
+//
+// Where each service comes from:
+//
+//   service                               on Windows (odelix.exe)        elsewhere
+//   ------------------------------------  -----------------------------  -------------------------
+//   windows, messages, painting, GDI and  the system (USER32, GDI32)     platform/window, gdi,
+//   stock fonts, menus, TrackPopupMenu,                                  sdl, headless
+//   message boxes, icons, LoadIcon
+//   DragAcceptFiles, DragFinish           the system (SHELL32)           platform/window
+//   DragQueryFile                         platform/win32 (UTF-8 names    platform/window
+//                                         over DragQueryFileW)
+//   file and directory services,          platform/win32 (UTF-8 names    platform/posix
+//   GetLongPathName                       over the wide services)
+//   ReadFile, WriteFile, overlapped I/O,  the system (KERNEL32)          platform/posix
+//   FlushFileBuffers, CloseHandle, errors
+//   GetProfileInt, WriteProfileString     platform/win32 (WIN.INI, and   platform/posix
+//                                         %APPDATA%\Odelix\win.ini when
+//                                         WIN.INI cannot be written)
+//   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) platform/posix
+//   GetVersion, GetModuleHandle           the system (KERNEL32)          platform/posix
+//   SetClassLongPtr                       platform/win32 (a new brush    platform/window
+//                                         erases at the next paint)
+//   the command tail, standard error      platform/win32, platform/      the C++ runtime (argv,
+//                                         command_tail                    std::cerr)
+//
+// On Windows this header gives way to the system's own and to
+// platform/win32/utf8_services.h; elsewhere the declarations below are
+// implemented by our layer.
+#pragma once
+
+#if defined(_WIN32)
+#include "platform/api/windows/system.h"
+#else
+
+#include "platform/api/win_types.h"
+#include "platform/api/win_profile.h"
+#include "platform/api/win_shell.h"
+#include "platform/api/win_user.h"
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct BY_HANDLE_FILE_INFORMATION {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+};
+
+struct SECURITY_ATTRIBUTES;
+
+// An asynchronous read or write at a file offset.  Internal holds the
+// status while the operation is under way, InternalHigh the bytes moved.
+struct OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+};
+
+inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+
+// CreateFile access, sharing and disposition.
+constexpr DWORD GENERIC_READ = 0x80000000;
+constexpr DWORD GENERIC_WRITE = 0x40000000;
+constexpr DWORD FILE_SHARE_READ = 0x00000001;
+constexpr DWORD FILE_SHARE_WRITE = 0x00000002;
+constexpr DWORD CREATE_NEW = 1;
+constexpr DWORD CREATE_ALWAYS = 2;
+constexpr DWORD OPEN_EXISTING = 3;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
+constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
+
+// File attributes.
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
+
+// MoveFileEx flags.
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+
+// FormatMessage flags.
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+
+// System error codes (GetLastError).
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_HANDLE_EOF = 38;
+constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
+constexpr DWORD ERROR_MORE_DATA = 234;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_IO_INCOMPLETE = 996;
+constexpr DWORD ERROR_IO_PENDING = 997;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
+
+constexpr UINT MAX_PATH = 260;
+
+// KERNEL: version and process.
+DWORD GetVersion();
+DWORD GetCurrentProcessId();
+// The program's own module, whose resources LoadIcon reads; any name but
+// nullptr is not found.
+HINSTANCE GetModuleHandle(LPCSTR lpModuleName);
+
+// KERNEL: files.
+HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                  SECURITY_ATTRIBUTES* lpSecurityAttributes, DWORD dwCreationDisposition,
+                  DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
+              DWORD* lpNumberOfBytesRead, OVERLAPPED* lpOverlapped);
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+               DWORD* lpNumberOfBytesWritten, OVERLAPPED* lpOverlapped);
+BOOL GetOverlappedResult(HANDLE hFile, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfBytesTransferred, BOOL bWait);
+BOOL FlushFileBuffers(HANDLE hFile);
+BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFileInformation);
+BOOL CloseHandle(HANDLE hObject);
+BOOL DeleteFile(LPCSTR lpFileName);
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+DWORD GetFileAttributes(LPCSTR lpFileName);
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
+
+// KERNEL: directories.
+BOOL CreateDirectory(LPCSTR lpPathName, SECURITY_ATTRIBUTES* lpSecurityAttributes);
+BOOL RemoveDirectory(LPCSTR lpPathName);
+
+// KERNEL: errors.
+DWORD GetLastError();
+void SetLastError(DWORD dwErrCode);
+DWORD FormatMessage(DWORD dwFlags, LPCVOID lpSource, DWORD dwMessageId, DWORD dwLanguageId,
+                    LPSTR lpBuffer, DWORD nSize, void* Arguments);
+
+#endif

@@ -1,0 +1,10 @@
+// The Windows headers, and over them the few services of our own layer
+// that keep the system's names (platform/win_api.h says which).
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "platform/api/windows/class_background.h"
+#include "platform/api/windows/utf8_services.h"

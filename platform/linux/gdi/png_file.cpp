@@ -1,0 +1,111 @@
+#include "platform/linux/gdi/png_file.h"
+
+#include <algorithm>
+#include <array>
+
+namespace platform {
+namespace {
+
+// Deflate blocks hold at most this many stored bytes.
+constexpr std::size_t kStoredBlockLimit = 65535;
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data)
+{
+    PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBigEndian32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw)
+{
+    std::vector<std::uint8_t> out {0x78, 0x01};
+    std::size_t at = 0;
+    do {
+        const std::size_t length = std::min(kStoredBlockLimit, raw.size() - at);
+        const bool last = at + length == raw.size();
+        out.push_back(last ? 1 : 0);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(~length));
+        out.push_back(static_cast<std::uint8_t>(~length >> 8));
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    std::uint32_t a = 1;
+    std::uint32_t b = 0;
+    for (std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian32(out, (b << 16) | a);
+    return out;
+}
+
+std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, bool alpha)
+{
+    const std::size_t channels = alpha ? 4 : 3;
+    std::vector<std::uint8_t> raw;
+    raw.reserve(std::size_t(height) * (1 + std::size_t(width) * channels));
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0); // no filter
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
+            raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
+            raw.push_back(static_cast<std::uint8_t>(pixel));
+            if (alpha)
+                raw.push_back(static_cast<std::uint8_t>(pixel >> 24));
+        }
+    }
+    std::vector<std::uint8_t> out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    PutBigEndian32(header, static_cast<std::uint32_t>(width));
+    PutBigEndian32(header, static_cast<std::uint32_t>(height));
+    // 8-bit RGB, or RGB with alpha.
+    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> EncodePng(const std::uint32_t* pixels, int width, int height)
+{
+    return Encode(pixels, width, height, false);
+}
+
+std::vector<std::uint8_t> EncodePngWithAlpha(const std::uint32_t* pixels, int width, int height)
+{
+    return Encode(pixels, width, height, true);
+}
+
+} // namespace platform

@@ -1,0 +1,621 @@
+// The display on a desktop: each top-level window one borderless SDL window
+// showing its frame.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/linux/sdl/x11_drop_refusal.h"
+#include "platform/api/win_user.h"
+#include "platform/linux/window/display_backend.h"
+
+namespace platform {
+namespace {
+
+struct SdlSurface {
+    SDL_Window* window = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+struct SdlState {
+    std::map<SurfaceId, SdlSurface> surfaces;
+    SurfaceId nextId = 1;
+    // SDL hands over a drop one name at a time; they are gathered until
+    // the drop is complete.
+    std::vector<std::string> dropping;
+    Uint32 dropWindow = 0;
+    // The pop-up menu holding the pointer and keyboard grab; 0 when none.
+    SurfaceId grabbing = 0;
+    // The window of the last pointer motion SDL reported.
+    Uint32 motionWindow = 0;
+};
+
+SdlState& State()
+{
+    static SdlState state;
+    return state;
+}
+
+// The surfaces that take no dropped files, with the X window that was made
+// to refuse them.
+std::map<SurfaceId, Window>& RefusingSurfaces()
+{
+    static std::map<SurfaceId, Window> refusing;
+    return refusing;
+}
+
+SurfaceId SurfaceOfWindowId(Uint32 windowId)
+{
+    for (const auto& [id, surface] : State().surfaces)
+        if (SDL_GetWindowID(surface.window) == windowId)
+            return id;
+    return 0;
+}
+
+SDL_Window* WindowOf(SurfaceId id)
+{
+    auto found = State().surfaces.find(id);
+    return found == State().surfaces.end() ? nullptr : found->second.window;
+}
+
+unsigned VirtualKey(SDL_Keycode key)
+{
+    if (key >= SDLK_a && key <= SDLK_z)
+        return static_cast<unsigned>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return static_cast<unsigned>('0' + (key - SDLK_0));
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return static_cast<unsigned>(0x70 + (key - SDLK_F1));
+    switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return VK_MENU;
+    default:
+        return 0;
+    }
+}
+
+void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
+{
+    int left = 0;
+    int top = 0;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId))
+        SDL_GetWindowPosition(window, &left, &top);
+    out.x = left + x;
+    out.y = top + y;
+}
+
+bool IsSet(const char* variable)
+{
+    const char* value = SDL_getenv(variable);
+    return value && *value;
+}
+
+bool Open(std::string& error)
+{
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The frame goes to X as an image (shared memory or XPutImage): no
+    // OpenGL driver is mapped, and displays without GLX work too.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // SDL's own capture while a button is held ends with an ungrab that
+    // would also end a menu's grab; X's implicit grab of a pressed button
+    // keeps the release with its window anyway.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // Without a desktop SDL falls back to drivers that show nothing (an
+    // offscreen one); the program must then say it has no display.  A
+    // driver the user chose is taken as chosen.
+    const bool chosen = IsSet("SDL_VIDEODRIVER");
+    if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
+        error = "no X display (DISPLAY is not set)";
+        return false;
+    }
+    if (!chosen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, IsSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        if (!chosen && IsSet("DISPLAY"))
+            error = std::string("cannot connect to the X display ") + SDL_getenv("DISPLAY") + " (" + error + ")";
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool desktop = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
+    if (!desktop && !chosen) {
+        error = std::string("no desktop display (SDL offers only \"") + (driver ? driver : "") + "\")";
+        SDL_Quit();
+        return false;
+    }
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+    SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
+    SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
+    return true;
+}
+
+void Close()
+{
+    x11::CloseDropRefusal();
+    for (auto& [id, surface] : State().surfaces)
+        SDL_DestroyWindow(surface.window);
+    State().surfaces.clear();
+    SDL_Quit();
+}
+
+void ScreenSize(int& width, int& height)
+{
+    SDL_DisplayMode mode {};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        width = mode.w;
+        height = mode.h;
+    } else {
+        width = 640;
+        height = 480;
+    }
+}
+
+bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
+
+// As HWND_TOPMOST does, a window made topmost goes to the top of the
+// topmost windows: a window manager that moves it into its layer of windows
+// "above" may put it under those already there.
+void MakeTopmost(SDL_Window* window, bool topmost)
+{
+    SDL_SetWindowAlwaysOnTop(window, topmost ? SDL_TRUE : SDL_FALSE);
+    if (topmost)
+        SDL_RaiseWindow(window);
+}
+
+// The window holding the X keyboard focus, and the display it is on.
+struct XFocus {
+    Display* display = nullptr;
+    Window window = None;
+};
+
+XFocus CurrentFocus()
+{
+    XFocus focus;
+    Window own = None;
+    for (const auto& [id, surface] : State().surfaces)
+        if (X11WindowOf(id, focus.display, own)) {
+            int revert = 0;
+            XGetInputFocus(focus.display, &focus.window, &revert);
+            return focus;
+        }
+    return XFocus {};
+}
+
+// Without a window manager SDL gives every window it shows the keyboard
+// focus, to fall to nobody when that window goes away; a menu, which only
+// grabs the keyboard while it is open, hands it straight back.
+void KeepFocusFrom(SurfaceId menu, const XFocus& before)
+{
+    Display* display = nullptr;
+    Window window = None;
+    if (!before.display || before.window == None || before.window == PointerRoot ||
+        !X11WindowOf(menu, display, window))
+        return;
+    Window now = None;
+    int revert = 0;
+    XGetInputFocus(display, &now, &revert);
+    if (now == window) {
+        XSetInputFocus(display, before.window, RevertToParent, CurrentTime);
+        XFlush(display);
+    }
+}
+
+SurfaceId CreateSurface(const SurfaceShape& shape)
+{
+    const XFocus focusBefore = shape.popupMenu ? CurrentFocus() : XFocus {};
+    // A window is created ordinary and made topmost once it is shown: some
+    // window managers (IceWM) keep for good the "above" state of a window
+    // mapped with it, and the menu could not take it away again.
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+    if (shape.popupMenu)
+        flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
+    SDL_Window* window = SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width, shape.height, flags);
+    if (!window)
+        return 0;
+    SdlState& state = State();
+    const SurfaceId id = state.nextId++;
+    state.surfaces[id] = SdlSurface {window, shape.width, shape.height};
+    // A window manager may place a new window where it likes; put it back.
+    SDL_SetWindowPosition(window, shape.x, shape.y);
+    if (shape.topmost)
+        MakeTopmost(window, true);
+    if (shape.popupMenu)
+        KeepFocusFrom(id, focusBefore);
+    return id;
+}
+
+void CaptureOutside(SurfaceId id);
+
+void DestroySurface(SurfaceId id)
+{
+    if (State().grabbing == id)
+        CaptureOutside(0);
+    auto found = State().surfaces.find(id);
+    if (found == State().surfaces.end())
+        return;
+    SDL_DestroyWindow(found->second.window);
+    State().surfaces.erase(found);
+    RefusingSurfaces().erase(id);
+}
+
+void SetTitle(SurfaceId id, const std::string& title)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_SetWindowTitle(window, title.c_str());
+}
+
+void Move(SurfaceId id, int x, int y)
+{
+    if (SDL_Window* window = WindowOf(id))
+        SDL_SetWindowPosition(window, x, y);
+}
+
+bool Position(SurfaceId id, int& x, int& y)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return false;
+    SDL_GetWindowPosition(window, &x, &y);
+    return true;
+}
+
+void SetTopmost(SurfaceId id, bool topmost)
+{
+    if (SDL_Window* window = WindowOf(id))
+        MakeTopmost(window, topmost);
+}
+
+void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon)
+        return;
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
+void Raise(SurfaceId id)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_RaiseWindow(window);
+    // Without a window manager nobody hands the keyboard back when a
+    // window that had it (a message box) goes away.
+    SDL_SetWindowInputFocus(window);
+}
+
+void RenewDropRefusal(SurfaceId id);
+
+void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
+{
+    SDL_Window* window = WindowOf(id);
+    if (!window)
+        return;
+    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    if (!shown)
+        return;
+    RenewDropRefusal(id);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_XRGB8888);
+    if (!frame)
+        return;
+    SDL_BlitSurface(frame, nullptr, shown, nullptr);
+    SDL_FreeSurface(frame);
+    SDL_UpdateWindowSurface(window);
+}
+
+// X11 details of a surface; false when it is not an X11 window.
+bool X11WindowOf(SurfaceId id, Display*& display, Window& window)
+{
+    SDL_Window* sdlWindow = WindowOf(id);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!sdlWindow || !SDL_GetWindowWMInfo(sdlWindow, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    window = info.info.x11.window;
+    return true;
+}
+
+SurfaceId SurfaceOfX11Window(Window window)
+{
+    for (const auto& [id, surface] : State().surfaces) {
+        Display* display = nullptr;
+        Window own = 0;
+        if (X11WindowOf(id, display, own) && own == window)
+            return id;
+    }
+    return 0;
+}
+
+// Grabs the pointer for the surface; false when it cannot be had.
+bool GrabPointer(SurfaceId id)
+{
+    Display* display = nullptr;
+    Window window = 0;
+    if (!X11WindowOf(id, display, window))
+        return false;
+    constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    const bool grabbed = XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
+                                      None, CurrentTime) == GrabSuccess;
+    XFlush(display);
+    return grabbed;
+}
+
+// SDL reports no click outside its windows; a grab of the pointer brings
+// them, with their true place in the raw X events.
+void CaptureOutside(SurfaceId id)
+{
+    SdlState& state = State();
+    Display* display = nullptr;
+    Window window = 0;
+    if (state.grabbing && X11WindowOf(state.grabbing, display, window)) {
+        XUngrabPointer(display, CurrentTime);
+        XUngrabKeyboard(display, CurrentTime);
+        XFlush(display);
+        // SDL's own reports of the presses the menu took raw (the one that
+        // ended it among them) would otherwise reach the windows below.
+        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
+    }
+    state.grabbing = 0;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    if (!id || !X11WindowOf(id, display, window))
+        return;
+    // A grab fails while another program holds one (or the window is not
+    // yet on the screen); it is tried again for a little while.
+    constexpr int kAttempts = 50;
+    for (int attempt = 0; attempt < kAttempts && !GrabPointer(id); ++attempt)
+        SDL_Delay(2);
+    XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XFlush(display);
+    state.grabbing = id;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
+{
+    switch (in.type) {
+    case ButtonPress:
+    case ButtonRelease:
+        // A grab taken while a button was held (the right button that
+        // opened the menu) ends when it is let go, as X ends the implicit
+        // grab of a press; it is taken anew.
+        if (in.type == ButtonRelease)
+            GrabPointer(State().grabbing);
+        if (in.xbutton.button > Button3)
+            return false;
+        out.kind = BackendEventKind::MouseButton;
+        out.down = in.type == ButtonPress;
+        out.button = in.xbutton.button == Button1   ? MouseButton::Left
+                     : in.xbutton.button == Button3 ? MouseButton::Right
+                                                    : MouseButton::Middle;
+        out.x = in.xbutton.x_root;
+        out.y = in.xbutton.y_root;
+        out.surface = SurfaceOfX11Window(in.xbutton.window);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Translate(const SDL_Event& in, BackendEvent& out)
+{
+    out = BackendEvent {};
+    // While a menu holds the grab, the buttons' events come raw from X.
+    // Motion comes through SDL (from XInput 2), over the program's windows.
+    const bool grabbed = State().grabbing != 0;
+    switch (in.type) {
+    case SDL_SYSWMEVENT:
+
+        return grabbed && in.syswm.msg && in.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+               TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (grabbed)
+            return false;
+        out.kind = BackendEventKind::MouseButton;
+        out.surface = SurfaceOfWindowId(in.button.windowID);
+        out.down = in.type == SDL_MOUSEBUTTONDOWN;
+        if (in.button.button == SDL_BUTTON_LEFT)
+            out.button = MouseButton::Left;
+        else if (in.button.button == SDL_BUTTON_RIGHT)
+            out.button = MouseButton::Right;
+        else
+            out.button = MouseButton::Middle;
+        ScreenPoint(in.button.windowID, in.button.x, in.button.y, out);
+        return true;
+    case SDL_MOUSEMOTION:
+        out.kind = BackendEventKind::MouseMotion;
+        out.surface = SurfaceOfWindowId(in.motion.windowID);
+        if (in.motion.windowID == State().motionWindow) {
+            ScreenPoint(in.motion.windowID, in.motion.x, in.motion.y, out);
+        } else {
+            // When a button event gives another window the mouse focus
+            // (the menu window, which holds the grab), SDL reports a motion
+            // there with the last coordinates of the window that had it;
+            // taken in the new window's frame they point elsewhere.  The
+            // pointer's true place is asked for instead.
+            State().motionWindow = in.motion.windowID;
+            SDL_GetGlobalMouseState(&out.x, &out.y);
+        }
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out.kind = BackendEventKind::Key;
+        out.surface = SurfaceOfWindowId(in.key.windowID);
+        out.down = in.type == SDL_KEYDOWN;
+        out.virtualKey = VirtualKey(in.key.keysym.sym);
+        out.alt = (in.key.keysym.mod & KMOD_ALT) != 0;
+        return out.virtualKey != 0;
+    case SDL_QUIT:
+        // Only signals end up here (the last window closing does not).
+        out.kind = BackendEventKind::CloseRequest;
+        return true;
+    case SDL_DROPBEGIN:
+        State().dropping.clear();
+        State().dropWindow = in.drop.windowID;
+        return false;
+    case SDL_DROPFILE:
+        if (in.drop.file) {
+            State().dropping.emplace_back(in.drop.file);
+            State().dropWindow = in.drop.windowID;
+            SDL_free(in.drop.file);
+        }
+        return false;
+    case SDL_DROPTEXT:
+        if (in.drop.file)
+            SDL_free(in.drop.file);
+        return false;
+    case SDL_DROPCOMPLETE:
+        out.kind = BackendEventKind::Drop;
+        out.surface = SurfaceOfWindowId(in.drop.windowID ? in.drop.windowID : State().dropWindow);
+        out.files = std::move(State().dropping);
+        State().dropping.clear();
+        return !out.files.empty();
+    case SDL_WINDOWEVENT:
+        out.surface = SurfaceOfWindowId(in.window.windowID);
+        switch (in.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            out.kind = BackendEventKind::CloseRequest;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_EXPOSED:
+            out.kind = BackendEventKind::Exposed;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_MOVED:
+            out.kind = BackendEventKind::Moved;
+            out.x = in.window.data1;
+            out.y = in.window.data2;
+            return out.surface != 0;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            out.kind = BackendEventKind::FocusGained;
+            return out.surface != 0;
+        default:
+            return false;
+        }
+    default:
+        return false;
+    }
+}
+
+bool NextEvent(BackendEvent& event)
+{
+    x11::AnswerRefusedDrags();
+    SDL_Event in;
+    while (SDL_PollEvent(&in)) {
+        if (Translate(in, event))
+            return true;
+    }
+    return false;
+}
+
+// The X connection the windows live on; -1 when there is none.
+int XConnection()
+{
+    Display* display = nullptr;
+    Window window = 0;
+    const auto& surfaces = State().surfaces;
+    if (surfaces.empty() || !X11WindowOf(surfaces.begin()->first, display, window))
+        return -1;
+    return ConnectionNumber(display);
+}
+
+void WaitEvent(int milliseconds)
+{
+    // SDL 2.26's own waiting wakes itself through a second X connection,
+    // which can fail on a window just destroyed; so the program waits on
+    // the X connection itself, or in short steps where there is none.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return;
+    if (const int connection = XConnection(); connection >= 0) {
+        // Drags over windows that take no files are answered meanwhile.
+        x11::AnswerRefusedDrags();
+        pollfd waiting[] {{connection, POLLIN, 0}, {x11::RefusalConnection(), POLLIN, 0}};
+        poll(waiting, waiting[1].fd >= 0 ? 2 : 1, milliseconds);
+        return;
+    }
+    constexpr int kStepMilliseconds = 2;
+    for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
+        SDL_Delay(kStepMilliseconds);
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+            return;
+    }
+}
+
+// On X a window that takes no files names a proxy that refuses the drags.
+void SetDropTarget(SurfaceId id, bool accepts)
+{
+    Display* display = nullptr;
+    Window window = 0;
+    if (!X11WindowOf(id, display, window))
+        return;
+    x11::RefuseDrops(display, window, !accepts);
+    if (accepts)
+        RefusingSurfaces().erase(id);
+    else
+        RefusingSurfaces()[id] = window;
+}
+
+// SDL makes a new X window for a surface when it first shows a frame
+// through its renderer; that one is made to refuse drops again.
+void RenewDropRefusal(SurfaceId id)
+{
+    auto found = RefusingSurfaces().find(id);
+    Display* display = nullptr;
+    Window window = 0;
+    if (found != RefusingSurfaces().end() && X11WindowOf(id, display, window) && window != found->second)
+        SetDropTarget(id, false);
+}
+
+PointerState Pointer()
+{
+    PointerState pointer;
+    const Uint32 buttons = SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+    pointer.leftDown = (buttons & SDL_BUTTON_LMASK) != 0;
+    pointer.rightDown = (buttons & SDL_BUTTON_RMASK) != 0;
+    return pointer;
+}
+
+const DisplayBackend kSdlBackend {
+    "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
+    Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
+    CaptureOutside, SetDropTarget,
+};
+
+} // namespace
+
+const DisplayBackend& SdlBackend()
+{
+    return kSdlBackend;
+}
+
+} // namespace platform

@@ -1,0 +1,92 @@
+// The file services with UTF-8 names, over the wide services.
+#include "platform/api/windows/utf8_services.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/windows/wide_text.h"
+
+using platform::Narrow;
+using platform::Widen;
+
+namespace {
+
+// A UTF-8 text handed back the way the 8-bit services do: with room, the
+// text and its NUL, and the bytes without the NUL; without, the bytes needed
+// with the NUL.
+DWORD HandBack(const std::string& text, LPSTR buffer, DWORD size)
+{
+    if (!buffer || size <= text.size())
+        return static_cast<DWORD>(text.size() + 1);
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = '\0';
+    return static_cast<DWORD>(text.size());
+}
+
+} // namespace
+
+HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                  LPSECURITY_ATTRIBUTES lpSecurityAttributes, DWORD dwCreationDisposition,
+                  DWORD dwFlagsAndAttributes, HANDLE hTemplateFile)
+{
+    return CreateFileW(Widen(lpFileName).c_str(), dwDesiredAccess, dwShareMode, lpSecurityAttributes,
+                       dwCreationDisposition, dwFlagsAndAttributes, hTemplateFile);
+}
+
+BOOL DeleteFile(LPCSTR lpFileName)
+{
+    return DeleteFileW(Widen(lpFileName).c_str());
+}
+
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+{
+    return MoveFileExW(Widen(lpExistingFileName).c_str(), Widen(lpNewFileName).c_str(), dwFlags);
+}
+
+DWORD GetFileAttributes(LPCSTR lpFileName)
+{
+    return GetFileAttributesW(Widen(lpFileName).c_str());
+}
+
+DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
+{
+    const std::wstring shortPath = Widen(lpszShortPath);
+    const DWORD needed = GetLongPathNameW(shortPath.c_str(), nullptr, 0);
+    if (needed == 0)
+        return 0;
+    std::wstring longPath(needed, L'\0');
+    const DWORD length = GetLongPathNameW(shortPath.c_str(), longPath.data(), needed);
+    if (length == 0 || length >= needed)
+        return 0;
+    longPath.resize(length);
+    return HandBack(Narrow(longPath), lpszLongPath, cchBuffer);
+}
+
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes)
+{
+    return CreateDirectoryW(Widen(lpPathName).c_str(), lpSecurityAttributes);
+}
+
+BOOL RemoveDirectory(LPCSTR lpPathName)
+{
+    return RemoveDirectoryW(Widen(lpPathName).c_str());
+}
+
+UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)
+{
+    if (iFile == 0xFFFFFFFF)
+        return DragQueryFileW(hDrop, iFile, nullptr, 0);
+    const UINT length = DragQueryFileW(hDrop, iFile, nullptr, 0);
+    if (length == 0)
+        return 0;
+    std::wstring wide(std::size_t(length) + 1, L'\0');
+    wide.resize(DragQueryFileW(hDrop, iFile, wide.data(), length + 1));
+    const std::string name = Narrow(wide);
+    if (!lpszFile || cch == 0)
+        return static_cast<UINT>(name.size());
+    // As the system does: as much as fits, and a NUL.
+    const std::size_t copied = std::min<std::size_t>(name.size(), cch - 1);
+    std::copy_n(name.begin(), copied, lpszFile);
+    lpszFile[copied] = '\0';
+    return static_cast<UINT>(copied);
+}

@@ -1,0 +1,84 @@
+#include "platform/windows/standard_output.h"
+
+#include "platform/windows/wide_text.h"
+
+namespace platform {
+namespace {
+
+bool IsValid(HANDLE handle)
+{
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+bool IsConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(handle, &mode) != FALSE;
+}
+
+} // namespace
+
+StandardOutputBuffer::~StandardOutputBuffer()
+{
+    sync();
+    if (ownConsole_ != INVALID_HANDLE_VALUE)
+        CloseHandle(ownConsole_);
+}
+
+HANDLE StandardOutputBuffer::Target()
+{
+    if (found_)
+        return target_;
+    found_ = true;
+    HANDLE handle = GetStdHandle(which_);
+    if (!IsValid(handle) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        ownConsole_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        handle = ownConsole_;
+    }
+    if (IsValid(handle)) {
+        target_ = handle;
+        console_ = IsConsole(handle);
+    }
+    return target_;
+}
+
+std::streambuf::int_type StandardOutputBuffer::overflow(int_type c)
+{
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        pending_ += traits_type::to_char_type(c);
+        if (c == '\n')
+            sync();
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize StandardOutputBuffer::xsputn(const char* s, std::streamsize n)
+{
+    pending_.append(s, static_cast<std::size_t>(n));
+    if (pending_.find('\n') != std::string::npos)
+        sync();
+    return n;
+}
+
+int StandardOutputBuffer::sync()
+{
+    if (pending_.empty())
+        return 0;
+    std::string text;
+    text.swap(pending_);
+    HANDLE target = Target();
+    if (!target)
+        return 0;
+    if (console_) {
+        std::wstring wide = Widen(text);
+        DWORD written = 0;
+        WriteConsoleW(target, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+        return 0;
+    }
+    DWORD written = 0;
+    WriteFile(target, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return 0;
+}
+
+} // namespace platform
