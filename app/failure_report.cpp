@@ -1,8 +1,8 @@
 #include "app/failure_report.h"
 
 #include "app/outcome_text.h"
-#include "platform/common/file_names.h"
 #include "platform/common/cp1252.h"
+#include "platform/common/file_names.h"
 #include "ui/text_table.h"
 
 std::string ShownName(const std::string& fileSystemName)

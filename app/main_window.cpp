@@ -2,7 +2,7 @@
 
 #include "app/drop_batch.h"
 #include "app/popup_menu.h"
-#include "app/window_mode.h"
+#include "core/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"
 

@@ -4,9 +4,9 @@
 
 #include "app/failure_report.h"
 #include "midi/convert_midi_file.h"
+#include "platform/api/win_api.h"
 #include "platform/common/ascii_case.h"
 #include "platform/common/file_names.h"
-#include "platform/api/win_api.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/common/ascii_case.h"
 #include "platform/api/win_api.h"
+#include "platform/common/ascii_case.h"
 
 namespace {
 

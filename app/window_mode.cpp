@@ -6,10 +6,11 @@
 #include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "app/outcome_text.h"
-#include "app/program_entry.h"
 #include "app/popup_menu.h"
+#include "app/program_entry.h"
 #include "app/settings.h"
 #include "app/web_site.h"
+#include "core/window_mode_state.h"
 #include "platform/api/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr WORD kAppIconResource = 1;
-
-AppState* windowModeState = nullptr;
 
 void ReleaseResources(AppState& state)
 {
@@ -44,19 +43,14 @@ void ReleaseResources(AppState& state)
         DestroyIcon(state.appIcon);
         state.appIcon = nullptr;
     }
-    windowModeState = nullptr;
+    SetWindowModeState(nullptr);
 }
 
 } // namespace
 
-AppState* WindowModeState()
-{
-    return windowModeState;
-}
-
 bool StartWindowMode(AppState& state)
 {
-    windowModeState = &state;
+    SetWindowModeState(&state);
     LoadSettings(state);
     state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;

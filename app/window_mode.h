@@ -16,6 +16,3 @@ void ShutDown(AppState& state);
 // All three; returns the exit status.  Without a display it says so on
 // `report` and returns kNoWindowExitStatus.
 int RunWindowMode(AppState& state, std::ostream& report);
-
-// The state the window procedures serve while window mode runs.
-AppState* WindowModeState();

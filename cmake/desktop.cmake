@@ -8,8 +8,8 @@ set(ODELIX_APP_ID de.tunari.Odelix)
 # The icons are drawn from the program's own, pixel for pixel.
 add_executable(odelix_make_icon_png
   resources/make_icon_png.cpp
-  resources/app_icon.cpp
-  platform/headless/png_file.cpp
+  ${ODELIX_ICON_SOURCES}
+  platform/linux/gdi/png_file.cpp
 )
 target_include_directories(odelix_make_icon_png PRIVATE ${CMAKE_SOURCE_DIR})
 set(icon_files)

@@ -2,12 +2,13 @@
 # top-level CMakeLists.txt when cross-building with cmake/mingw-w64.cmake.
 #
 # The application, the conversion and the texts are the same sources as on
-# Linux; platform/win_api.h says which services come from Windows itself and
-# which from our layer (platform/win32).  Nothing of our window system, SDL,
+# Linux; platform/api/win_api.h says which services come from Windows itself
+# and which from our layer (platform/windows).  Nothing of our window system, SDL,
 # FreeType, X11 or the POSIX layer is built here.
 enable_language(RC)
 
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+include(cmake/warnings.cmake)
+include(cmake/sources.cmake)
 # The 8-bit ("A") services; the wide ones are called by name where needed.
 add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NOMINMAX)
 # No DLL of the compiler's own: the C++ runtime, libgcc and winpthread are
@@ -16,20 +17,14 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # A release carries no symbols.
 add_link_options($<$<CONFIG:Release>:-s>)
 
-file(GLOB odelix_app_sources CONFIGURE_DEPENDS app/*.cpp)
-list(REMOVE_ITEM odelix_app_sources ${CMAKE_SOURCE_DIR}/app/main.cpp ${CMAKE_SOURCE_DIR}/app/windows_main.cpp)
-file(GLOB odelix_ui_sources CONFIGURE_DEPENDS ui/*.cpp)
-file(GLOB odelix_midi_sources CONFIGURE_DEPENDS midi/*.cpp)
-file(GLOB odelix_win32_sources CONFIGURE_DEPENDS platform/win32/*.cpp)
-
 # Our layer over the system: UTF-8 names at the file-system edge, the
 # profile with its fallback, the standard error output.
-add_library(odelix_platform STATIC ${odelix_win32_sources} platform/command_tail.cpp platform/gdi/cp1252.cpp)
-target_include_directories(odelix_platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(odelix_platform PUBLIC user32 gdi32 shell32 advapi32 kernel32)
+add_library(odelix_windows_services STATIC ${ODELIX_PLATFORM_COMMON_SOURCES} ${ODELIX_WINDOWS_SERVICES_SOURCES})
+target_include_directories(odelix_windows_services PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(odelix_windows_services PUBLIC user32 gdi32 shell32 advapi32 kernel32)
 
-add_library(odelix_core STATIC ${odelix_app_sources} ${odelix_ui_sources} ${odelix_midi_sources})
-target_link_libraries(odelix_core PUBLIC odelix_platform)
+add_library(odelix_core STATIC ${ODELIX_BATCH_SOURCES} ${ODELIX_WINDOW_MODE_SOURCES})
+target_link_libraries(odelix_core PUBLIC odelix_windows_services)
 
 # Icon resource 1 from the program's own picture, written by a tool built
 # for the build machine.
@@ -49,7 +44,7 @@ configure_file(resources/odelix.rc.in ${CMAKE_BINARY_DIR}/odelix.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/odelix.rc PROPERTIES
   OBJECT_DEPENDS "${icon_file};${CMAKE_SOURCE_DIR}/resources/odelix.manifest")
 
-add_executable(odelix WIN32 app/windows_main.cpp ${CMAKE_BINARY_DIR}/odelix.rc)
+add_executable(odelix WIN32 app/windows/windows_main.cpp ${CMAKE_BINARY_DIR}/odelix.rc)
 target_compile_definitions(odelix PRIVATE ODELIX_VERSION="${PROJECT_VERSION}")
 target_link_libraries(odelix PRIVATE odelix_core)
 

@@ -7,26 +7,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ODELIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-add_library(odelix_test_support STATIC
-  tests/oracle/plain_converter.cpp
-  tests/support/conversion.cpp
-  tests/support/smf.cpp
-  tests/support/temp_folder.cpp
-)
+add_library(odelix_test_support STATIC ${ODELIX_TEST_SUPPORT_SOURCES})
 target_link_libraries(odelix_test_support PUBLIC odelix_core gtest)
 target_compile_options(odelix_test_support PUBLIC -Wno-missing-field-initializers)
 
-add_executable(odelix_windows_tests
-  tests/app_icon_test.cpp
-  tests/command_line_test.cpp
-  tests/convert_test.cpp
-  tests/menu_language_test.cpp
-  tests/process_file_test.cpp
-  tests/streams_test.cpp
-  tests/text_table_test.cpp
-  tests/windows/windows_services_test.cpp
-  resources/app_icon.cpp
-)
+add_executable(odelix_windows_tests ${ODELIX_PORTABLE_TEST_SOURCES} ${ODELIX_WINDOWS_TEST_SOURCES} ${ODELIX_ICON_SOURCES})
 target_link_libraries(odelix_windows_tests PRIVATE odelix_test_support gtest_main)
 # The fixtures where Wine shows the Linux file system, drive Z:.
 target_compile_definitions(odelix_windows_tests PRIVATE ODELIX_FIXTURES="Z:${CMAKE_SOURCE_DIR}/tests/fixtures")

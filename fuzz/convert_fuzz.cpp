@@ -17,8 +17,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/app_state.h"
 #include "app/process_file.h"
+#include "core/app_state.h"
 #include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
 

@@ -52,7 +52,7 @@ for arch in x86_64 i686; do
   arch_tests=OFF
   [[ "$arch" == x86_64 ]] && arch_tests="$tests"
   cmake -S "$repo" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64.cmake" \
-    -DODELIX_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DODELIX_TESTS="$arch_tests" >/dev/null
+    -DODELIX_WINDOWS_ARCH="$arch" -DCMAKE_BUILD_TYPE=Release -DODELIX_TESTS="$arch_tests" -DODELIX_WERROR="${ODELIX_WERROR:-OFF}" >/dev/null
   cmake --build "$build" -j "$jobs"
   # Only Windows' own DLLs: nothing of the compiler's runtime.
   headers="$("$arch-w64-mingw32-objdump" -p "$build/odelix.exe")"

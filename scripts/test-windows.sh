@@ -32,7 +32,7 @@ if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
   ODELIX_JOBS="${ODELIX_JOBS:-$(nproc)}" "$repo/scripts/build-windows.sh" --tests
   cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests
   cmake -S "$repo/tests/windows" -B "$out/wine-tests" -DODELIX_WINDOWS_EXE="$out/x86_64/odelix.exe" \
-    -DODELIX_LINUX_EXE="$linux_odelix" >/dev/null
+    -DODELIX_LINUX_EXE="$linux_odelix" -DODELIX_WERROR="${ODELIX_WERROR:-OFF}" >/dev/null
   cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
   echo "built in $((SECONDS - start)) s"
 

@@ -9,6 +9,8 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${ODELIX_JOBS:-$(nproc)}"
 export ODELIX_JOBS="$jobs"
+# Our own builds hold to the warnings; users' builds only show them.
+export ODELIX_WERROR=ON
 
 step() { printf '\n==== %s\n' "$*"; }
 
@@ -18,12 +20,19 @@ failed=0
 step "Installing dependencies"
 "$repo/scripts/install-deps.sh" test
 
+step "Checking that every include points down the layers"
+if "$repo/scripts/check-includes.sh"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 run_suite() {
   local name="$1"
   shift
   local build="$repo/build/$name"
   step "Building ($name)"
-  cmake -S "$repo" -B "$build" "$@" >/dev/null
+  cmake -S "$repo" -B "$build" -DODELIX_WERROR=ON "$@" >/dev/null
   cmake --build "$build" -j "$jobs"
   step "Testing ($name)"
   local log="$build/ctest.log"

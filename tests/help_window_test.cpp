@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/window_mode.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
-#include "tests/support/window_mode.h"
 
 using platform::StockFontKind;
 

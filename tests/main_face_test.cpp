@@ -2,10 +2,10 @@
 // batch result and the repaint after a language switch, read pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "tests/support/window_mode.h"
 #include "ui/language.h"
 #include "ui/main_face.h"
 #include "ui/text_table.h"
-#include "tests/support/window_mode.h"
 
 using platform::StockFontKind;
 

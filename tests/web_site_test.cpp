@@ -16,10 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
 #include "app/web_site.h"
-#include "platform/linux/services/command_line_split.h"
+#include "core/app_state.h"
 #include "platform/api/win_api.h"
+#include "platform/linux/services/command_line_split.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/headless_display.h"
 #include "platform/api/win_api.h"
+#include "tests/support/headless_display.h"
 
 namespace headless = platform::headless;
 

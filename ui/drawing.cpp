@@ -1,5 +1,17 @@
 #include "ui/drawing.h"
 
+namespace {
+
+// The rectangle's outline in the current pen, both corners included.
+void HollowBox(HDC dc, int x1, int y1, int x2, int y2)
+{
+    HGDIOBJ previous = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, x1, y1, x2 + 1, y2 + 1);
+    SelectObject(dc, previous);
+}
+
+} // namespace
+
 FaceCanvas::FaceCanvas(HDC dc) : dc_(dc)
 {
     originalPen_ = SelectObject(dc_, GetStockObject(BLACK_PEN));
@@ -31,13 +43,6 @@ void FaceCanvas::FilledBox(int x1, int y1, int x2, int y2)
     SelectObject(dc_, previous);
 }
 
-void FaceCanvas::HollowBox(int x1, int y1, int x2, int y2)
-{
-    HGDIOBJ previous = SelectObject(dc_, GetStockObject(NULL_BRUSH));
-    Rectangle(dc_, x1, y1, x2 + 1, y2 + 1);
-    SelectObject(dc_, previous);
-}
-
 void FaceCanvas::PointAndLines(std::initializer_list<POINT> points)
 {
     if (points.size() == 0)
@@ -64,7 +69,7 @@ void DrawPanel(FaceCanvas& canvas, int width, int height)
     canvas.SetColour(kGrey);
     canvas.PointAndLines({{11, height - 11}, {11, 41}, {width - 11, 41}});
     canvas.SetColour(kBlack);
-    canvas.HollowBox(10, 40, width - 11, height - 11);
+    HollowBox(canvas.Dc(), 10, 40, width - 11, height - 11);
 }
 
 int TextWidth(HDC dc, const std::string& text)

@@ -26,7 +26,6 @@ public:
     // The rectangle from (x1, y1) to (x2, y2), both included, outlined and
     // filled white.
     void FilledBox(int x1, int y1, int x2, int y2);
-    void HollowBox(int x1, int y1, int x2, int y2);
     // Sets the start point, then draws to each further point in turn.
     void PointAndLines(std::initializer_list<POINT> points);
     // Text centred on a reference width at y; an empty text draws nothing.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/window_mode.h"
+#include "core/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/text_table.h"
 

@@ -1,6 +1,6 @@
 #include "ui/language.h"
 
-#include "app/popup_menu.h"
+#include "core/menu_commands.h"
 #include "ui/text_table.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/outcome_text.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "platform/common/file_names.h"
 #include "platform/api/win_module.h"
+#include "platform/common/file_names.h"
 
 namespace {
 

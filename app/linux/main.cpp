@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/usage.h"
+#include "core/app_state.h"
 
 int main(int argc, char** argv)
 {

@@ -37,9 +37,9 @@
 #include "platform/api/windows/system.h"
 #else
 
-#include "platform/api/win_types.h"
 #include "platform/api/win_profile.h"
 #include "platform/api/win_shell.h"
+#include "platform/api/win_types.h"
 #include "platform/api/win_user.h"
 
 struct FILETIME {

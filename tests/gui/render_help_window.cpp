@@ -3,8 +3,8 @@
 #include <iostream>
 #include <string>
 
-#include "core/app_state.h"
 #include "app/window_mode.h"
+#include "core/app_state.h"
 #include "tests/support/headless_display.h"
 #include "ui/help_window.h"
 

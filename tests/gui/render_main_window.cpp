@@ -4,9 +4,9 @@
 #include <iostream>
 #include <string>
 
-#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
+#include "core/app_state.h"
 #include "tests/support/headless_display.h"
 
 int main(int argc, char** argv)

@@ -3,9 +3,9 @@
 // file: the picture the desktop must show.
 #include <iostream>
 
-#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
+#include "core/app_state.h"
 #include "tests/support/headless_display.h"
 
 int main(int argc, char** argv)

@@ -2,9 +2,9 @@
 // language of the user's profile, into a PNG file.
 #include <iostream>
 
-#include "core/app_state.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
+#include "core/app_state.h"
 #include "tests/support/headless_display.h"
 #include "ui/text_table.h"
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/api/win_api.h"
 #include "platform/windows/profile.h"
 #include "platform/windows/standard_output.h"
 #include "platform/windows/wide_text.h"
-#include "platform/api/win_api.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The Windows headers, and over them the few services of our own layer
-// that keep the system's names (platform/win_api.h says which).
+// that keep the system's names (platform/api/win_api.h says which).
 #pragma once
 
 #include <windows.h>

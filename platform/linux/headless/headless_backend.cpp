@@ -1,27 +1,14 @@
 // The display without a screen: surfaces are frames in memory and events
 // come from the test.
+#include "platform/linux/headless/headless_backend.h"
+
 #include <deque>
-#include <fstream>
 #include <map>
 
-#include "tests/support/headless_display.h"
-#include "platform/linux/gdi/png_file.h"
-#include "platform/linux/window/display_backend.h"
-#include "platform/linux/window/menu_layout.h"
 #include "platform/linux/window/window_objects.h"
 
-namespace platform {
+namespace platform::headless {
 namespace {
-
-struct HeadlessSurface {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool topmost = false;
-    bool acceptsDrops = true;
-    std::vector<std::uint32_t> shown;
-};
 
 struct HeadlessState {
     int screenWidth = 1024;
@@ -30,7 +17,7 @@ struct HeadlessState {
     SurfaceId nextId = 1;
     std::deque<BackendEvent> events;
     PointerState pointer;
-    std::function<void(HWND, const headless::Picture&)> observer;
+    headless::PresentObserver observer;
 };
 
 HeadlessState& State()
@@ -120,7 +107,7 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     surface->height = height;
     surface->shown.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
     if (State().observer) {
-        headless::Picture picture {width, height, surface->shown};
+        Picture picture {width, height, surface->shown};
         State().observer(WindowOfSurface(id), picture);
     }
 }
@@ -163,10 +150,27 @@ void SetDropTarget(SurfaceId id, bool accepts)
 }
 
 const DisplayBackend kHeadlessBackend {
-    "headless", Open,       Close, ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
-    Position,   SetTopmost, SetIcon, Raise,    Present,       NextEvent,      WaitEvent, Pointer,
-    CaptureOutside, SetDropTarget,
+    .name = "headless",
+    .Open = Open,
+    .Close = Close,
+    .ScreenSize = ScreenSize,
+    .CreateSurface = CreateSurface,
+    .DestroySurface = DestroySurface,
+    .SetTitle = SetTitle,
+    .Move = Move,
+    .Position = Position,
+    .SetTopmost = SetTopmost,
+    .SetIcon = SetIcon,
+    .Raise = Raise,
+    .Present = Present,
+    .NextEvent = NextEvent,
+    .WaitEvent = WaitEvent,
+    .Pointer = Pointer,
+    .CaptureOutside = CaptureOutside,
+    .SetDropTarget = SetDropTarget,
 };
+
+} // namespace
 
 // The surface under a screen point, the topmost ones first, then the
 // newest.
@@ -193,30 +197,6 @@ void Queue(BackendEvent event)
     State().events.push_back(std::move(event));
 }
 
-void QueueButton(int x, int y, bool right, bool down)
-{
-    BackendEvent event;
-    event.kind = BackendEventKind::MouseButton;
-    event.x = x;
-    event.y = y;
-    event.button = right ? MouseButton::Right : MouseButton::Left;
-    event.down = down;
-    // A held button keeps its window, as a grab on a real display does.
-    static SurfaceId grabbed = 0;
-    event.surface = down || !grabbed ? SurfaceAt(x, y) : grabbed;
-    grabbed = down ? event.surface : 0;
-    Queue(std::move(event));
-}
-
-} // namespace
-
-const DisplayBackend& HeadlessBackend()
-{
-    return kHeadlessBackend;
-}
-
-namespace headless {
-
 void Use(int screenWidth, int screenHeight)
 {
     State().screenWidth = screenWidth;
@@ -224,134 +204,14 @@ void Use(int screenWidth, int screenHeight)
     SelectDisplayBackend(kHeadlessBackend);
 }
 
-void MoveMouse(int x, int y)
+const HeadlessSurface* FindSurface(SurfaceId id)
 {
-    BackendEvent event;
-    event.kind = BackendEventKind::MouseMotion;
-    event.x = x;
-    event.y = y;
-    event.surface = SurfaceAt(x, y);
-    Queue(std::move(event));
+    return Find(id);
 }
 
-void PressMouse(int x, int y, bool right)
-{
-    QueueButton(x, y, right, true);
-}
-
-void ReleaseMouse(int x, int y, bool right)
-{
-    QueueButton(x, y, right, false);
-}
-
-void Click(int x, int y, bool right)
-{
-    PressMouse(x, y, right);
-    ReleaseMouse(x, y, right);
-}
-
-void Drag(int fromX, int fromY, int toX, int toY)
-{
-    PressMouse(fromX, fromY);
-    MoveMouse((fromX + toX) / 2, (fromY + toY) / 2);
-    MoveMouse(toX, toY);
-    ReleaseMouse(toX, toY);
-}
-
-void PressKey(unsigned virtualKey, bool alt)
-{
-    for (bool down : {true, false}) {
-        BackendEvent event;
-        event.kind = BackendEventKind::Key;
-        event.virtualKey = virtualKey;
-        event.alt = alt;
-        event.down = down;
-        Queue(std::move(event));
-    }
-}
-
-bool DropFiles(HWND topLevel, const std::vector<std::string>& files)
-{
-    const HeadlessSurface* surface = IsLiveWindow(topLevel) ? Find(topLevel->surface) : nullptr;
-    if (!surface || !surface->acceptsDrops)
-        return false;
-    BackendEvent event;
-    event.kind = BackendEventKind::Drop;
-    event.surface = topLevel ? topLevel->surface : 0;
-    event.files = files;
-    Queue(std::move(event));
-    return true;
-}
-
-void RequestClose(HWND topLevel)
-{
-    BackendEvent event;
-    event.kind = BackendEventKind::CloseRequest;
-    event.surface = topLevel ? topLevel->surface : 0;
-    Queue(std::move(event));
-}
-
-Picture Shown(HWND topLevel)
-{
-    if (!IsLiveWindow(topLevel))
-        return {};
-    HeadlessSurface* surface = Find(topLevel->surface);
-    if (!surface || surface->shown.empty())
-        return {};
-    return Picture {surface->width, surface->height, surface->shown};
-}
-
-bool IsShown(HWND topLevel)
-{
-    return IsLiveWindow(topLevel) && topLevel->visible && Find(topLevel->surface);
-}
-
-bool ShownAt(HWND topLevel, int& x, int& y)
-{
-    return IsLiveWindow(topLevel) && Position(topLevel->surface, x, y);
-}
-
-bool IsTopmost(HWND topLevel)
-{
-    if (!IsLiveWindow(topLevel))
-        return false;
-    HeadlessSurface* surface = Find(topLevel->surface);
-    return surface && surface->topmost;
-}
-
-void OnPresent(std::function<void(HWND, const Picture&)> observer)
+void OnPresent(PresentObserver observer)
 {
     State().observer = std::move(observer);
 }
 
-RECT MenuItemOnScreen(HMENU menu, int position, int x, int y)
-{
-    const HMENU__* object = LookUpMenu(menu);
-    if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
-        return {};
-    const RECT box = LayOutMenu(*object).items[std::size_t(position)];
-    return RECT {x + box.left, y + box.top, x + box.right, y + box.bottom};
-}
-
-POINT SubmenuOrigin(HMENU menu, int position, int x, int y)
-{
-    const HMENU__* object = LookUpMenu(menu);
-    if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
-        return {};
-    const MenuLayout layout = LayOutMenu(*object);
-    const HMENU__* submenu = LookUpMenu(object->items[std::size_t(position)].submenu);
-    const MenuLayout inner = submenu ? LayOutMenu(*submenu) : MenuLayout {};
-    return PlaceSubmenu(RECT {x, y, x + layout.width, y + layout.height}, layout.items[std::size_t(position)],
-                        inner.width, inner.height);
-}
-
-bool WritePng(const Picture& picture, const std::string& path)
-{
-    const std::vector<std::uint8_t> bytes = EncodePng(picture.pixels.data(), picture.width, picture.height);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(file.flush());
-}
-
-} // namespace headless
-} // namespace platform
+} // namespace platform::headless

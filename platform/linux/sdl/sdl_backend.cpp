@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/sdl/x11_drop_refusal.h"
 #include "platform/api/win_user.h"
+#include "platform/linux/sdl/x11_drop_refusal.h"
 #include "platform/linux/window/display_backend.h"
 
 namespace platform {
@@ -606,9 +606,24 @@ PointerState Pointer()
 }
 
 const DisplayBackend kSdlBackend {
-    "sdl",     Open,       Close,   ScreenSize, CreateSurface, DestroySurface, SetTitle, Move,
-    Position,  SetTopmost, SetIcon, Raise,      Present,       NextEvent,      WaitEvent, Pointer,
-    CaptureOutside, SetDropTarget,
+    .name = "sdl",
+    .Open = Open,
+    .Close = Close,
+    .ScreenSize = ScreenSize,
+    .CreateSurface = CreateSurface,
+    .DestroySurface = DestroySurface,
+    .SetTitle = SetTitle,
+    .Move = Move,
+    .Position = Position,
+    .SetTopmost = SetTopmost,
+    .SetIcon = SetIcon,
+    .Raise = Raise,
+    .Present = Present,
+    .NextEvent = NextEvent,
+    .WaitEvent = WaitEvent,
+    .Pointer = Pointer,
+    .CaptureOutside = CaptureOutside,
+    .SetDropTarget = SetDropTarget,
 };
 
 } // namespace

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/api/win_api.h"
 #include "platform/linux/services/last_error.h"
 #include "platform/linux/services/overlapped_io.h"
-#include "platform/api/win_api.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/api/win_api.h"
 #include "platform/common/ascii_case.h"
 #include "platform/linux/services/last_error.h"
-#include "platform/api/win_api.h"
 
 namespace {
 
@@ -192,7 +192,7 @@ std::optional<std::string> ProfilePath()
     return std::nullopt;
 }
 
-std::string FolderOf(const std::string& path)
+std::string ParentFolder(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos)
@@ -212,7 +212,7 @@ bool MakeFolders(const std::string& path)
     }
     if (errno != ENOENT)
         return false;
-    const std::string parent = FolderOf(path);
+    const std::string parent = ParentFolder(path);
     if (parent != path && !MakeFolders(parent))
         return false;
     // Another process may make the folder at the same moment.
@@ -245,7 +245,7 @@ std::optional<std::string> ResolvedPath(std::string path)
         if (length < 0)
             return std::nullopt;
         target.resize(static_cast<std::size_t>(length));
-        path = target.front() == '/' ? target : FolderOf(path) + "/" + target;
+        path = target.front() == '/' ? target : ParentFolder(path) + "/" + target;
     }
     errno = ELOOP;
     return std::nullopt;
@@ -350,17 +350,17 @@ bool WriteAll(int fd, std::string_view bytes)
 
 // A new file beside the profile, removed again unless it was put in the
 // profile's place.
-class StagedFile {
+class ProfileReplacement {
 public:
-    StagedFile(const StagedFile&) = delete;
-    StagedFile& operator=(const StagedFile&) = delete;
-    ~StagedFile()
+    ProfileReplacement(const ProfileReplacement&) = delete;
+    ProfileReplacement& operator=(const ProfileReplacement&) = delete;
+    ~ProfileReplacement()
     {
         if (!path_.empty())
             unlink(path_.c_str());
     }
 
-    static std::optional<StagedFile> Create(const std::string& folder, mode_t mode)
+    static std::optional<ProfileReplacement> Create(const std::string& folder, mode_t mode)
     {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -368,14 +368,14 @@ public:
                                std::to_string(counter.fetch_add(1)) + ".tmp";
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0)
-                return StagedFile(fd, std::move(path), mode);
+                return ProfileReplacement(fd, std::move(path), mode);
             if (errno != EEXIST)
                 return std::nullopt;
         }
         return std::nullopt;
     }
 
-    StagedFile(StagedFile&& other) noexcept
+    ProfileReplacement(ProfileReplacement&& other) noexcept
         : fd_(std::move(other.fd_)), path_(std::exchange(other.path_, {})), mode_(other.mode_)
     {
     }
@@ -393,7 +393,7 @@ public:
     }
 
 private:
-    StagedFile(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) {}
+    ProfileReplacement(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) {}
 
     UniqueFd fd_;
     std::string path_;
@@ -631,7 +631,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    if (!MakeFolders(FolderOf(*path)))
+    if (!MakeFolders(ParentFolder(*path)))
         return FailFromErrno();
     const auto target = ResolvedPath(*path);
     if (!target)
@@ -647,8 +647,8 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
         return TRUE;
     }
 
-    const std::string folder = FolderOf(*target);
-    auto staged = StagedFile::Create(folder, contents->mode);
+    const std::string folder = ParentFolder(*target);
+    auto staged = ProfileReplacement::Create(folder, contents->mode);
     if (!staged)
         return FailFromErrno();
     if (!staged->Commit(ProfileText(profile), *target))

@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "platform/api/win_api.h"
 #include "platform/common/ascii_case.h"
 #include "platform/linux/services/command_line_split.h"
-#include "platform/api/win_api.h"
 
 // An open key: the names leading to it from HKEY_CLASSES_ROOT, lower case.
 struct HKEY__ {

@@ -88,7 +88,6 @@ struct DisplayBackend {
 };
 
 const DisplayBackend& SdlBackend();
-const DisplayBackend& HeadlessBackend();
 
 // The backend the window system opens on first use (SDL unless a test
 // chose otherwise before any window exists).

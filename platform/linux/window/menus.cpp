@@ -187,15 +187,6 @@ int GetMenuItemCount(HMENU hMenu)
     return menu ? static_cast<int>(menu->items.size()) : -1;
 }
 
-UINT GetMenuItemID(HMENU hMenu, int nPos)
-{
-    const HMENU__* menu = LookUpMenu(hMenu);
-    if (!menu || nPos < 0 || static_cast<std::size_t>(nPos) >= menu->items.size())
-        return platform::kNotFound;
-    const MenuItem& item = menu->items[std::size_t(nPos)];
-    return (item.flags & MF_POPUP) ? platform::kNotFound : static_cast<UINT>(item.id);
-}
-
 UINT GetMenuState(HMENU hMenu, UINT uId, UINT uFlags)
 {
     const MenuItem* item = FindItem(hMenu, uId, uFlags);

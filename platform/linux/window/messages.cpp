@@ -419,7 +419,3 @@ BOOL ReleaseCapture()
     return TRUE;
 }
 
-HWND GetCapture()
-{
-    return platform::TheQueue().capture;
-}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/win_user.h"
 #include "platform/linux/gdi/font_face.h"
 #include "platform/linux/gdi/pixel_target.h"
-#include "platform/api/win_user.h"
 #include "platform/linux/window/display_backend.h"
 
 enum class GdiObjectKind { Brush, Pen, Font };

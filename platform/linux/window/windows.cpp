@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
-#include "platform/common/ascii_case.h"
 #include "platform/api/error_text.h"
-#include "platform/common/cp1252.h"
 #include "platform/api/win_api.h"
+#include "platform/common/ascii_case.h"
+#include "platform/common/cp1252.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
@@ -302,11 +302,6 @@ BOOL IsWindow(HWND hWnd)
     return platform::IsLiveWindow(hWnd) ? TRUE : FALSE;
 }
 
-HWND GetParent(HWND hWnd)
-{
-    return platform::IsLiveWindow(hWnd) ? hWnd->parent : nullptr;
-}
-
 BOOL ShowWindow(HWND hWnd, int nCmdShow)
 {
     if (!platform::IsLiveWindow(hWnd))
@@ -483,12 +478,3 @@ int GetSystemMetrics(int nIndex)
     }
 }
 
-BOOL GetCursorPos(POINT* lpPoint)
-{
-    const platform::DisplayBackend* display = platform::Display();
-    if (!display || !lpPoint)
-        return FALSE;
-    const platform::PointerState pointer = display->Pointer();
-    *lpPoint = POINT {pointer.x, pointer.y};
-    return TRUE;
-}

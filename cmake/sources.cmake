@@ -1,0 +1,135 @@
+# Every source file of the program and its tests, listed once and used by
+# every build: Linux, Windows (cmake/windows.cmake) and the tests of both.
+# Paths are absolute, so that the separate test projects can use them.
+get_filename_component(odelix_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# Helpers both platform sides share: the command tail, Windows-1252 text.
+set(ODELIX_PLATFORM_COMMON_SOURCES
+  platform/common/command_tail.cpp
+  platform/common/cp1252.cpp
+)
+
+# What command-line mode needs: the program entry, the per-file procedure,
+# the conversion and the texts of its outcomes.
+set(ODELIX_BATCH_SOURCES
+  app/command_line.cpp
+  app/failure_report.cpp
+  app/outcome_text.cpp
+  app/process_file.cpp
+  app/program_entry.cpp
+  midi/byte_streams.cpp
+  midi/convert_midi_file.cpp
+  midi/file_transfer.cpp
+  midi/lyric_filter.cpp
+  midi/provenance.cpp
+  midi/staged_file.cpp
+  ui/text_table.cpp
+)
+
+# The window mode: its start-up, windows, menu, drops and faces.
+set(ODELIX_WINDOW_MODE_SOURCES
+  app/drop_batch.cpp
+  app/main_window.cpp
+  app/popup_menu.cpp
+  app/settings.cpp
+  app/web_site.cpp
+  app/window_mode.cpp
+  core/window_mode_state.cpp
+  ui/drawing.cpp
+  ui/help_window.cpp
+  ui/language.cpp
+  ui/main_face.cpp
+)
+
+# The program's icon as pixels.
+set(ODELIX_ICON_SOURCES resources/app_icon.cpp)
+
+# Linux: the Windows services over POSIX.
+set(ODELIX_LINUX_SERVICES_SOURCES
+  platform/linux/services/files.cpp
+  platform/linux/services/last_error.cpp
+  platform/linux/services/modules.cpp
+  platform/linux/services/overlapped_io.cpp
+  platform/linux/services/profile.cpp
+  platform/linux/services/program_start.cpp
+  platform/linux/services/registry.cpp
+  platform/linux/services/version.cpp
+)
+
+# Linux: the window system over a framebuffer, with its two displays.
+set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
+  platform/linux/gdi/font_face.cpp
+  platform/linux/gdi/png_file.cpp
+  platform/linux/headless/headless_backend.cpp
+  platform/linux/sdl/sdl_backend.cpp
+  platform/linux/sdl/x11_drop_refusal.cpp
+  platform/linux/window/button.cpp
+  platform/linux/window/gdi.cpp
+  platform/linux/window/icons_and_drops.cpp
+  platform/linux/window/menu_layout.cpp
+  platform/linux/window/menus.cpp
+  platform/linux/window/message_box.cpp
+  platform/linux/window/messages.cpp
+  platform/linux/window/painting.cpp
+  platform/linux/window/popup_menu.cpp
+  platform/linux/window/windows.cpp
+)
+
+# Windows: what odelix.exe adds over the system's own services.
+set(ODELIX_WINDOWS_SERVICES_SOURCES
+  platform/windows/class_background.cpp
+  platform/windows/file_names.cpp
+  platform/windows/profile.cpp
+  platform/windows/standard_output.cpp
+  platform/windows/wide_text.cpp
+)
+
+# The test support both systems build: the plain converter and the helpers
+# for files and conversions.
+set(ODELIX_TEST_SUPPORT_SOURCES
+  tests/oracle/plain_converter.cpp
+  tests/support/conversion.cpp
+  tests/support/smf.cpp
+  tests/support/temp_folder.cpp
+)
+# The tests of the portable code, run on Linux and under Wine.
+set(ODELIX_PORTABLE_TEST_SOURCES
+  tests/app_icon_test.cpp
+  tests/command_line_test.cpp
+  tests/convert_test.cpp
+  tests/menu_language_test.cpp
+  tests/process_file_test.cpp
+  tests/streams_test.cpp
+  tests/text_table_test.cpp
+)
+# Linux only: the generated files, the headless window system and what is
+# drawn on it.
+set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
+  tests/support/file_generator.cpp
+  tests/support/window_mode.cpp
+)
+# Input for the headless display and what it shows, for the tests and the
+# tools that draw the README's pictures.
+set(ODELIX_HEADLESS_DRIVER_SOURCES tests/support/headless_display.cpp)
+set(ODELIX_LINUX_TEST_SOURCES
+  tests/font_face_test.cpp
+  tests/generated_files_test.cpp
+  tests/help_window_test.cpp
+  tests/main_face_test.cpp
+  tests/popup_menu_test.cpp
+  tests/profile_test.cpp
+  tests/web_site_test.cpp
+  tests/window_mode_test.cpp
+  tests/window_system_test.cpp
+)
+set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)
+# The end-to-end tests of the program as a whole process, and what they use.
+set(ODELIX_END_TO_END_SUPPORT_SOURCES
+  tests/support/smf.cpp
+  tests/support/temp_folder.cpp
+)
+
+foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
+                      TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST END_TO_END_SUPPORT)
+  list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)
+endforeach()

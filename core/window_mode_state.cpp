@@ -1,0 +1,17 @@
+#include "core/window_mode_state.h"
+
+namespace {
+
+AppState* windowModeState = nullptr;
+
+} // namespace
+
+AppState* WindowModeState()
+{
+    return windowModeState;
+}
+
+void SetWindowModeState(AppState* state)
+{
+    windowModeState = state;
+}

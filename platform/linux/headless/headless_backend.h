@@ -1,0 +1,49 @@
+// A display without a screen: the program's windows draw into frames that
+// stay in memory, and input is queued by whoever drives it (the tests).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/api/win_user.h"
+#include "platform/linux/window/display_backend.h"
+
+namespace platform::headless {
+
+// The pixels of a window as the display shows them, border included;
+// 0x00RRGGBB.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+
+    std::uint32_t At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+struct HeadlessSurface {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool topmost = false;
+    bool acceptsDrops = true;
+    std::vector<std::uint32_t> shown;
+};
+
+// Makes the headless display the one the window system opens.  Call before
+// any window exists; the screen is width by height pixels.
+void Use(int screenWidth = 1024, int screenHeight = 768);
+
+// Queues an event for the window system to take as it pumps its messages.
+void Queue(BackendEvent event);
+// The surface under a screen point (the topmost first, then the newest), or 0.
+SurfaceId SurfaceAt(int x, int y);
+// The surface with this id, or nullptr.
+const HeadlessSurface* FindSurface(SurfaceId id);
+
+// Called with every picture the display is given, as it is given.
+using PresentObserver = std::function<void(HWND topLevel, const Picture& picture)>;
+void OnPresent(PresentObserver observer);
+
+} // namespace platform::headless
