@@ -16,7 +16,8 @@ std::string FailureMessage(const AppState& state, const std::vector<FailedFile>&
     const std::size_t count = failures.size();
     std::string message = std::to_string(count);
     if (german)
-        message += count == 1 ? " Datei konnte nicht konvertiert werden:" : " Dateien konnten nicht konvertiert werden:";
+        message +=
+            count == 1 ? " Datei konnte nicht konvertiert werden:" : " Dateien konnten nicht konvertiert werden:";
     else
         message += count == 1 ? " file could not be converted:" : " files could not be converted:";
     message += '\r';

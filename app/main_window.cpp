@@ -36,9 +36,9 @@ bool CreateMainWindow(AppState& state)
         return false;
     // Topmost from the first appearance when it is to stay on top.
     const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;
-    state.mainWindow = CreateWindowEx(exStyle, kMainWindowClass, kMainWindowTitle, kMainStyle, state.windowX,
-                                      state.windowY, state.windowWidth, state.windowHeight, nullptr, nullptr,
-                                      nullptr, nullptr);
+    state.mainWindow =
+        CreateWindowEx(exStyle, kMainWindowClass, kMainWindowTitle, kMainStyle, state.windowX, state.windowY,
+                       state.windowWidth, state.windowHeight, nullptr, nullptr, nullptr, nullptr);
     if (!state.mainWindow)
         return false;
     state.backgroundBrush = CreateSolidBrush(kLightGrey);
@@ -46,8 +46,7 @@ bool CreateMainWindow(AppState& state)
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, state.windowWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, state.mainWindow, reinterpret_cast<HMENU>(std::intptr_t(kCloseButtonId)), nullptr,
                  nullptr);
-    SetWindowPos(state.mainWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(state.mainWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     DragAcceptFiles(state.mainWindow, TRUE);
     return true;
 }

@@ -61,12 +61,13 @@ constexpr Phrases kEnglishPhrases {
 };
 
 constexpr Phrases kGermanPhrases {
+    // clang-format off
     "die Datei endet in ihrem Kopf",
     "die Datei endet im Kopf von Spur #",
     "die Datei endet in Spur #",
     "eine Deltazeit von mehr als vier Bytes in Spur #",
-    "eine Ereignisl\xE4" "nge von mehr als vier Bytes in Spur #",
-    "die Zeit eines entfernten Lyrics macht eine Deltazeit zu gro\xDF" " in Spur #",
+    "eine Ereignisl\xE4nge von mehr als vier Bytes in Spur #",
+    "die Zeit eines entfernten Lyrics macht eine Deltazeit zu gro\xDF in Spur #",
     "ein Ereignis ohne Statusbyte in Spur #",
     "Spur # wird zu lang f\xFCr ein Midi File",
     "unbekannter Schaden",
@@ -76,6 +77,7 @@ constexpr Phrases kGermanPhrases {
     "besch\xE4" "digt bei Byte ",
     "ist ein Verzeichnis",
     "kann nicht ge\xF6" "ffnet werden",
+    // clang-format on
     "kann nicht gelesen werden",
     "die Kopie @ w\xFCrde die Datei selbst ersetzen",
     "kann @ nicht schreiben: ein Verzeichnis dieses Namens steht im Weg",
@@ -138,8 +140,8 @@ std::string WithError(std::string text, DWORD code)
 std::string SystemErrorText(DWORD code)
 {
     char buffer[256];
-    DWORD length = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                 buffer, sizeof buffer, nullptr);
+    DWORD length = FormatMessage(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, buffer,
+                                 sizeof buffer, nullptr);
     std::string text(buffer, length);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
         text.pop_back();
@@ -160,8 +162,8 @@ std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
     case OutcomeReason::FormatTwoOrHigher:
         return p.formatTwoOrHigher;
     case OutcomeReason::Damaged:
-        return p.damagedAt + std::to_string(outcome.damageOffset) + " ("
-            + DamageText(p, outcome.damage, outcome.track) + ")";
+        return p.damagedAt + std::to_string(outcome.damageOffset) + " (" +
+            DamageText(p, outcome.damage, outcome.track) + ")";
     case OutcomeReason::SourceIsFolder:
         return p.isFolder;
     case OutcomeReason::CannotOpenSource:

@@ -51,8 +51,8 @@ void CheckExitedCleanly(const ChildRun& run, const std::string& what)
     if (WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0)
         return;
     std::string how = WIFEXITED(run.status) ? "exit status " + std::to_string(WEXITSTATUS(run.status))
-        : WIFSIGNALED(run.status)         ? std::string("signal ") + strsignal(WTERMSIG(run.status))
-                                          : "status " + std::to_string(run.status);
+        : WIFSIGNALED(run.status)           ? std::string("signal ") + strsignal(WTERMSIG(run.status))
+                                            : "status " + std::to_string(run.status);
     throw std::runtime_error(what + " ended with " + how);
 }
 

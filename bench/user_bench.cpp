@@ -122,8 +122,8 @@ struct Side {
 struct PairStats {
     double baselineSeconds = 0; // medians
     double odelixSeconds = 0;
-    double ratio = 0;           // median of the pairs' odelix / baseline
-    long odelixPeakKiB = 0;     // highest of all runs
+    double ratio = 0;       // median of the pairs' odelix / baseline
+    long odelixPeakKiB = 0; // highest of all runs
 };
 
 ChildRun RunSide(const Side& side)
@@ -209,7 +209,8 @@ Side CatThroughShell(const fs::path& source, const fs::path& destination)
     return Side {
         [destination] { RemoveAll(destination); },
         [source, destination] {
-            const ChildRun run = RunChild({"/bin/sh", "-c", "cat \"$0\" > \"$1\"", source.string(), destination.string()});
+            const ChildRun run =
+                RunChild({"/bin/sh", "-c", "cat \"$0\" > \"$1\"", source.string(), destination.string()});
             CheckExitedCleanly(run, "cat");
             return run;
         },
@@ -241,7 +242,9 @@ void PrintRows(const std::vector<Row>& rows)
         std::printf("%-44s %-10s %11s %11s %8.2fx  %s%s\n", row.name.c_str(), row.baselineName.c_str(),
                     Milliseconds(row.stats.baselineSeconds).c_str(), Milliseconds(row.stats.odelixSeconds).c_str(),
                     row.stats.ratio, row.goal.c_str(),
-                    !row.met ? "" : *row.met ? "  met" : "  MISSED");
+                    !row.met       ? ""
+                        : *row.met ? "  met"
+                                   : "  MISSED");
     }
 }
 
@@ -268,9 +271,10 @@ void Run(const Options& options)
 
     std::printf("machine: %ld processors, load average %s at the start\n", sysconf(_SC_NPROCESSORS_ONLN),
                 LoadAverage().c_str());
-    std::printf("median of %d paired runs (%d for the short ones) after a warm-up, started by fork, exec and "
-                "wait4;\nthe copy's folder or file removed before every run; peak memory is ru_maxrss\n\n",
-                pairs, shortPairs);
+    std::printf(
+        "median of %d paired runs (%d for the short ones) after a warm-up, started by fork, exec and "
+        "wait4;\nthe copy's folder or file removed before every run; peak memory is ru_maxrss\n\n",
+        pairs, shortPairs);
 
     const fs::path shortLyrics = folder / "short-lyrics.mid";
     const fs::path longLyrics = folder / "long-lyrics.mid";
@@ -296,18 +300,20 @@ void Run(const Options& options)
              MeasurePairs(shortPairs, CatThroughShell(small, catCopy), OdelixOn(options.odelix, {small}, true)));
 
     const Side trueSide {[] {}, [] { return RunChild({"/bin/true"}); }};
-    const Side versionSide {[] {}, [&] {
-        const ChildRun run = RunChild({options.odelix, "--version"});
-        CheckExitedCleanly(run, "odelix --version");
-        return run;
-    }};
+    const Side versionSide {[] {},
+                            [&] {
+                                const ChildRun run = RunChild({options.odelix, "--version"});
+                                CheckExitedCleanly(run, "odelix --version");
+                                return run;
+                            }};
     const PairStats version = MeasurePairs(shortPairs, trueSide, versionSide);
     rows.push_back({"odelix --version", "/bin/true", version, "(none)", std::nullopt});
 
     // The copy already stands: it is replaced, flushed to the disk first.
     const PairStats replace = MeasurePairs(pairs, OdelixOn(options.odelix, {shortLyrics}, false),
                                            OdelixOn(options.odelix, {shortLyrics}, false, false));
-    rows.push_back({"replacing an existing copy, " + largeName, "fresh copy", replace, "stays, reported", std::nullopt});
+    rows.push_back(
+        {"replacing an existing copy, " + largeName, "fresh copy", replace, "stays, reported", std::nullopt});
 
     // A batch of small files named in one call, against cp of the same files.
     const fs::path batchFolder = folder / "batch";
@@ -332,8 +338,8 @@ void Run(const Options& options)
                            return run;
                        }};
     const PairStats batchStats = MeasurePairs(pairs, cpSide, OdelixOn(options.odelix, batch, false));
-    rows.push_back({std::to_string(batchFiles) + " files of 10 KiB in one call", "cp", batchStats, "(none)",
-                    std::nullopt});
+    rows.push_back(
+        {std::to_string(batchFiles) + " files of 10 KiB in one call", "cp", batchStats, "(none)", std::nullopt});
 
     // Peak memory of odelix started directly, at the large size.
     long peakKiB = 0;
@@ -346,7 +352,9 @@ void Run(const Options& options)
     PrintRows(rows);
     std::printf("\n%-44s %.1f MiB  goal: under %ld MiB%s\n", ("peak resident memory at " + largeName).c_str(),
                 static_cast<double>(peakKiB) / 1024, kMemoryGoalKiB / 1024,
-                options.smoke ? "" : peakKiB < kMemoryGoalKiB ? "  met" : "  MISSED");
+                options.smoke                  ? ""
+                    : peakKiB < kMemoryGoalKiB ? "  met"
+                                               : "  MISSED");
     std::printf("%-44s %.1f MiB (10 KiB file)\n", "peak resident memory, small file",
                 static_cast<double>(rows[2].stats.odelixPeakKiB) / 1024);
     std::printf("\nload average %s at the end\n", LoadAverage().c_str());

@@ -38,11 +38,11 @@ enum class Damage : std::uint8_t {
     EndsInHeader,
     EndsInTrackHeader,
     EndsInsideTrack,
-    DeltaTooLong,      // a delta time of five or more bytes
-    LengthTooLong,     // an event length of five or more bytes
-    DeltaTooLarge,     // a removed lyric's time makes the next delta too large
-    MissingStatus,     // a data byte before any status byte of its track
-    TrackTooLong,      // the copy of a track outgrows a 32-bit length
+    DeltaTooLong,  // a delta time of five or more bytes
+    LengthTooLong, // an event length of five or more bytes
+    DeltaTooLarge, // a removed lyric's time makes the next delta too large
+    MissingStatus, // a data byte before any status byte of its track
+    TrackTooLong,  // the copy of a track outgrows a 32-bit length
 };
 
 struct FileOutcome {

@@ -99,8 +99,7 @@ bool HoldsTemporaryFile(const fs::path& folder)
 void CheckCounters(const AppState& state)
 {
     Require(state.convertedCount + state.refusedCount + state.failedCount == 1, "exactly one counter is raised");
-    Require(state.convertedCount >= 0 && state.refusedCount >= 0 && state.failedCount >= 0,
-            "no counter goes down");
+    Require(state.convertedCount >= 0 && state.refusedCount >= 0 && state.failedCount >= 0, "no counter goes down");
     const FileResult result = state.lastOutcome.result;
     Require((result == FileResult::Converted) == (state.convertedCount == 1), "converted count matches outcome");
     Require((result == FileResult::Refused) == (state.refusedCount == 1), "refused count matches outcome");

@@ -6,10 +6,10 @@
 // A read buffer holds room for the bytes carried over, the data, and the
 // zeros that follow it.
 ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
-    : bufferSize_(std::max(bufferSize, 2 * kWindowSize))
-    , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
-                std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)}
-    , read_(file)
+    : bufferSize_(std::max(bufferSize, 2 * kWindowSize)),
+      buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
+                std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)},
+      read_(file)
 {
     // Nothing is held yet: the current buffer is empty at the place where
     // its data would start.
@@ -59,12 +59,12 @@ bool ByteReader::NextBuffer(std::size_t kept)
 }
 
 ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize)
-    : bufferSize_(std::max<std::size_t>(bufferSize, 1))
-    , buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_),
-                std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)}
-    , next_(buffers_[0].get())
-    , end_(buffers_[0].get() + bufferSize_)
-    , write_(file)
+    : bufferSize_(std::max<std::size_t>(bufferSize, 1)),
+      buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_),
+                std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)},
+      next_(buffers_[0].get()),
+      end_(buffers_[0].get() + bufferSize_),
+      write_(file)
 {
 }
 

@@ -75,8 +75,8 @@ bool IsSameFile(HANDLE source, const std::string& path)
     BY_HANDLE_FILE_INFORMATION b {};
     if (!GetFileInformationByHandle(source, &a) || !GetFileInformationByHandle(other.Get(), &b))
         return false;
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh
-        && a.nFileIndexLow == b.nFileIndexLow;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+        a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // Checks that the file about to be written at path may replace what stands
@@ -130,7 +130,8 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
     if (exportLyrics)
         text.emplace(LyricTextPath(destinationPath));
 
-    if (!MayWrite(state, source.Get(), copy.Destination()) || (text && !MayWrite(state, source.Get(), text->Destination())))
+    if (!MayWrite(state, source.Get(), copy.Destination()) ||
+        (text && !MayWrite(state, source.Get(), text->Destination())))
         return;
     if (!copy.Create()) {
         Fail(state, OutcomeReason::CannotCreateFile, destinationPath);

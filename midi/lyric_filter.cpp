@@ -69,7 +69,7 @@ enum class Step : std::uint8_t { Event, Data, Stop };
 
 class Filter {
 public:
-    Filter(ByteReader& in, ByteWriter& out, ByteWriter* lyrics) : in_(in), out_(out), lyrics_(lyrics) {}
+    Filter(ByteReader& in, ByteWriter& out, ByteWriter* lyrics) : in_(in), out_(out), lyrics_(lyrics) { }
 
     FilterResult Run();
 
@@ -78,8 +78,7 @@ private:
     bool CopyTrack();
     bool CopyEvents(ConversionState& state, std::uint64_t trackEnd);
     void CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8_t* limit) const;
-    template <bool kNearEnd>
-    Step CopyEventHead(Cursor& c, ConversionState& state, EventData& data);
+    template <bool kNearEnd> Step CopyEventHead(Cursor& c, ConversionState& state, EventData& data);
     template <bool kNearEnd, int kCount>
     Step CopyChannelMessage(Cursor& c, ConversionState& state, std::uint32_t delta, std::uint8_t status,
                             const std::uint8_t* p);
@@ -175,8 +174,8 @@ bool Filter::CopyTrack()
             state.lengthFieldPos = out_.Offset();
         out_.Put(header[i]);
     }
-    state.trackLength = (std::uint64_t {header[4]} << 24) | (std::uint64_t {header[5]} << 16)
-        | (std::uint64_t {header[6]} << 8) | header[7];
+    state.trackLength = (std::uint64_t {header[4]} << 24) | (std::uint64_t {header[5]} << 16) |
+        (std::uint64_t {header[6]} << 8) | header[7];
 
     if (!CopyEvents(state, in_.Offset() + state.trackLength))
         return false;
@@ -199,7 +198,8 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         // While the window holds more than any event's head, events are read
         // without checking for the end of the source.
         const auto available = static_cast<std::uint64_t>(c.inEnd - c.inStart);
-        const auto unchecked = std::min(available - std::min<std::uint64_t>(available, kWindowSize), trackEnd - c.inOffset);
+        const auto unchecked =
+            std::min(available - std::min<std::uint64_t>(available, kWindowSize), trackEnd - c.inOffset);
         const std::uint8_t* const checkedFrom = c.inStart + unchecked;
         Step step = Step::Event;
         while (c.in < checkedFrom) {

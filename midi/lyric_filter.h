@@ -8,10 +8,10 @@
 #include "midi/byte_streams.h"
 
 enum class FilterEnd : std::uint8_t {
-    Complete,        // every declared track read and written
-    FormatRefused,   // format 2 or higher; nothing read after the format byte
-    Damaged,         // the source breaks the file layout; see damage
-    ReadFailed,      // the system could not read the source
+    Complete,      // every declared track read and written
+    FormatRefused, // format 2 or higher; nothing read after the format byte
+    Damaged,       // the source breaks the file layout; see damage
+    ReadFailed,    // the system could not read the source
 };
 
 struct FilterResult {

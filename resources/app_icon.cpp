@@ -5,49 +5,27 @@
 namespace resources {
 
 const char* const kAppIconRows[kAppIconSize] = {
-    "................................",
-    ".KKKKKKKKKKKKKKKK...............",
-    ".KWWWWWWWWWWWWWWKK..............",
-    ".KWWWWWWWWWWWWWWKGK.............",
-    ".KWWWWWWWWWWWWWWKGGK............",
-    ".KWWWWWWWWWWWWWWKGGGK...........",
-    ".KWWWWWWWWWWWWWWKKKKKK..........",
-    ".KWWWWWWWWWWWWWBBWWWWKD.........",
-    ".KWWWWWWWWWWBBBBBWWWWKD.........",
-    ".KWWWWWWWBBBBBBBBWWWWKD.........",
-    ".KWWWWWBBBBBBBBBBWWWWKD.........",
-    ".KWWWWWBBBBBWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWBBBBWWWWKD.........",
-    ".KWWWWWBBWWWBBBBBWKKKKKKKKKKKKK.",
-    ".KWWWWWBBWWBBBBBBKRRRYYYYYYYYYYK",
-    ".KWWWBBBBWWBBBBBWKYRRRYYYYYYYYYK",
-    ".KWWBBBBBWWBBBBWWKYDRRRDDDDDDDYK",
-    ".KWBBBBBBWWWWWWWWKYYYYRRRYYYYYYK",
-    ".KWBBBBBWWWWWWWWWKYDDDDRRRDDYYYK",
-    ".KWBBBBWWWWWWWWWWKYYYYYYRRRYYYYK",
-    ".KWWWWWWWWWWWWWWWKYDDDDDDDRRRYYK",
-    ".KWWWWWWWWWWWWWWWKYYYYYYYYYRRRYK",
-    ".KWWWWWWWWWWWWWWWKYYYYYYYYYYRRRK",
-    ".KWWWWWWWWWWWWWWWWKYYKKKKKKKKKK.",
-    ".KWWWWWWWWWWWWWWWWKYYKD.........",
-    ".KKKKKKKKKKKKKKKKKKYKKD.........",
-    "..DDDDDDDDDDDDDDDDKKDDD.........",
-    "................................",
+    "................................", ".KKKKKKKKKKKKKKKK...............", ".KWWWWWWWWWWWWWWKK..............",
+    ".KWWWWWWWWWWWWWWKGK.............", ".KWWWWWWWWWWWWWWKGGK............", ".KWWWWWWWWWWWWWWKGGGK...........",
+    ".KWWWWWWWWWWWWWWKKKKKK..........", ".KWWWWWWWWWWWWWBBWWWWKD.........", ".KWWWWWWWWWWBBBBBWWWWKD.........",
+    ".KWWWWWWWBBBBBBBBWWWWKD.........", ".KWWWWWBBBBBBBBBBWWWWKD.........", ".KWWWWWBBBBBWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWBBBBWWWWKD.........", ".KWWWWWBBWWWBBBBBWKKKKKKKKKKKKK.",
+    ".KWWWWWBBWWBBBBBBKRRRYYYYYYYYYYK", ".KWWWBBBBWWBBBBBWKYRRRYYYYYYYYYK", ".KWWBBBBBWWBBBBWWKYDRRRDDDDDDDYK",
+    ".KWBBBBBBWWWWWWWWKYYYYRRRYYYYYYK", ".KWBBBBBWWWWWWWWWKYDDDDRRRDDYYYK", ".KWBBBBWWWWWWWWWWKYYYYYYRRRYYYYK",
+    ".KWWWWWWWWWWWWWWWKYDDDDDDDRRRYYK", ".KWWWWWWWWWWWWWWWKYYYYYYYYYRRRYK", ".KWWWWWWWWWWWWWWWKYYYYYYYYYYRRRK",
+    ".KWWWWWWWWWWWWWWWWKYYKKKKKKKKKK.", ".KWWWWWWWWWWWWWWWWKYYKD.........", ".KKKKKKKKKKKKKKKKKKYKKD.........",
+    "..DDDDDDDDDDDDDDDDKKDDD.........", "................................",
 };
 
 const IconColor kAppIconPalette[] = {
-    {'.', true, 0x000000},
-    {'K', false, 0x000000}, // outlines
-    {'W', false, 0xFFFFFF}, // the sheet
-    {'G', false, 0xC0C0C0}, // the folded corner
-    {'D', false, 0x808080}, // shadows, the bubble's lines of text
-    {'B', false, 0x000080}, // the notes
-    {'Y', false, 0xFFFFE1}, // the bubble
-    {'R', false, 0xFF0000}, // the stroke
+    {'.', true, 0x000000},  {'K', false, 0x000000}, // outlines
+    {'W', false, 0xFFFFFF},                         // the sheet
+    {'G', false, 0xC0C0C0},                         // the folded corner
+    {'D', false, 0x808080},                         // shadows, the bubble's lines of text
+    {'B', false, 0x000080},                         // the notes
+    {'Y', false, 0xFFFFE1},                         // the bubble
+    {'R', false, 0xFF0000},                         // the stroke
 };
 
 const int kAppIconPaletteSize = static_cast<int>(sizeof kAppIconPalette / sizeof kAppIconPalette[0]);

@@ -17,8 +17,6 @@ constexpr int kSizes[] = {16, 32, 48};
 constexpr int kBitmapHeaderSize = 40;
 constexpr int kDirectoryEntrySize = 16;
 
-
-
 void Put16(std::vector<std::uint8_t>& out, unsigned value)
 {
     out.push_back(static_cast<std::uint8_t>(value));

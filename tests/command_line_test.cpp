@@ -88,7 +88,7 @@ TEST(IsWindows95OrLater, TakesTheMajorVersionIntoAccount)
     };
     // Windows 3.1, 95 (which reports 3.95), NT 4, 2000, XP, Vista, 7, 8, 10.
     const Case cases[] = {
-        {3, 10, false}, {3, 94, false}, {3, 95, true}, {4, 0, true}, {5, 0, true}, {5, 1, true},
+        {3, 10, false}, {3, 94, false}, {3, 95, true}, {4, 0, true},  {5, 0, true},   {5, 1, true},
         {6, 0, true},   {6, 1, true},   {6, 2, true},  {10, 0, true}, {2, 99, false},
     };
     for (const Case& c : cases) {
@@ -132,17 +132,23 @@ TEST_F(CommandLineBatchTest, NamesEachRefusedAndFailedFileAndGoesOn)
     WriteBytes(folder_ / "two.mid", Header(2, 0));
     WriteBytes(folder_ / "cut.mid", Join({Header(0, 1), TrackDeclared(40, Marker())}));
     WriteBytes(folder_ / "good.mid", MakerFile({}));
-    const int status = Run({folder_ / "plain.mid", folder_ / "two.mid", folder_ / "cut.mid", folder_ / "none.mid",
-                            folder_ / "good.mid"});
+    const int status = Run(
+        {folder_ / "plain.mid", folder_ / "two.mid", folder_ / "cut.mid", folder_ / "none.mid", folder_ / "good.mid"});
     EXPECT_EQ(status, 2);
     EXPECT_EQ(state_.convertedCount, 1);
     EXPECT_EQ(state_.refusedCount, 2);
     EXPECT_EQ(state_.failedCount, 2);
     EXPECT_EQ(report_.str(),
-              "odelix: " + (folder_ / "plain.mid") + ": not a Tunari file\n"
-              "odelix: " + (folder_ / "two.mid") + ": format 2 or higher\n"
-              "odelix: " + (folder_ / "cut.mid") + ": damaged at byte 35 (the file ends inside track 1)\n"
-              "odelix: " + (folder_ / "none.mid") + ": cannot open: " + kNotFoundText + "\n");
+              "odelix: " + (folder_ / "plain.mid") +
+                  ": not a Tunari file\n"
+                  "odelix: " +
+                  (folder_ / "two.mid") +
+                  ": format 2 or higher\n"
+                  "odelix: " +
+                  (folder_ / "cut.mid") +
+                  ": damaged at byte 35 (the file ends inside track 1)\n"
+                  "odelix: " +
+                  (folder_ / "none.mid") + ": cannot open: " + kNotFoundText + "\n");
     EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), Names {"good.mid"});
 }
 

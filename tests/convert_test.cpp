@@ -83,8 +83,7 @@ std::pair<Bytes, Bytes> PlainRun(unsigned count)
 }
 
 // A test name from a case's description.
-template <typename Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param)
+template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>& param)
 {
     std::string name = param.param.name;
     for (char& c : name) {
@@ -101,8 +100,7 @@ std::vector<CopyCase> CopyCases()
     const auto [longRunSource, longRunCopy] = PlainRun(80000);
     return {
         {"a run of plain events crossing the read buffers' edges", MakerFile(runSource), MakerFile(runCopy)},
-        {"a run of plain events longer than the largest read buffer", MakerFile(longRunSource),
-         MakerFile(longRunCopy)},
+        {"a run of plain events longer than the largest read buffer", MakerFile(longRunSource), MakerFile(longRunCopy)},
         {"lyrics without time at the very start and end of a run are dropped",
          MakerFile(Join({Lyric(0, "first"), runSource, Lyric(0, "last")})), MakerFile(runCopy)},
         {"a lyric with time at the end of a run hands it to the run after it",
@@ -116,37 +114,36 @@ std::vector<CopyCase> CopyCases()
         {"a merged delta grows to two bytes inside a run under running status",
          MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40}, Lyric(100, "la"), Bytes {0x28, 0x31, 0x40, 0x00, 0x32, 0x40},
                          runSource})),
-         MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x0C, 0x92, 0x31, 0x40, 0x00, 0x92, 0x32, 0x40},
-                         runCopy}))},
+         MakerFile(
+             Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x0C, 0x92, 0x31, 0x40, 0x00, 0x92, 0x32, 0x40}, runCopy}))},
         {"a merged two-byte delta grows to three bytes inside a run",
          MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40}, Lyric(16300, "la"), Bytes {0x81, 0x00, 0x31, 0x40},
                          Bytes {0x81, 0x00, 0x32, 0x40}, runSource})),
-         MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x80, 0x2C, 0x92, 0x31, 0x40, 0x81, 0x00, 0x92, 0x32,
-                                0x40},
-                         runCopy}))},
+         MakerFile(
+             Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x81, 0x80, 0x2C, 0x92, 0x31, 0x40, 0x81, 0x00, 0x92, 0x32, 0x40},
+                   runCopy}))},
         {"consecutive timed lyrics inside a run add up",
-         MakerFile(Join({runSource, Lyric(10, "a"), Lyric(20, "b"), Lyric(0, "c"), Bytes {0x05, 0x91, 0x30, 0x40},
-                         runSource})),
+         MakerFile(Join(
+             {runSource, Lyric(10, "a"), Lyric(20, "b"), Lyric(0, "c"), Bytes {0x05, 0x91, 0x30, 0x40}, runSource})),
          MakerFile(Join({runCopy, Bytes {0x23, 0x91, 0x30, 0x40}, runCopy}))},
         {"a timed lyric hands its time to a meta event inside a run",
          MakerFile(Join({runSource, Lyric(7, "a"), Meta(1, 0x01, Text("t")), runSource})),
          MakerFile(Join({runCopy, Meta(8, 0x01, Text("t")), runCopy}))},
         {"a two-byte delta in a longer form than needed is shortened inside a run",
          MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x80, 0x05, 0x31, 0x40, 0x81, 0x05, 0x32, 0x40}, runSource})),
-         MakerFile(Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x05, 0x92, 0x31, 0x40, 0x81, 0x05, 0x92, 0x32, 0x40},
-                         runCopy}))},
+         MakerFile(
+             Join({Bytes {0x00, 0x92, 0x30, 0x40, 0x05, 0x92, 0x31, 0x40, 0x81, 0x05, 0x92, 0x32, 0x40}, runCopy}))},
         {"file without lyrics is copied byte for byte",
          MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))})),
          MakerFile(Join({NoteOn(0, 60, 64), NoteOn(96, 60, 0), Meta(0, 0x01, Text("verse"))}))},
         {"lyric time goes to the next event", MakerFile(Join({Lyric(10, "Hel"), NoteOn(5, 60, 64)})),
          MakerFile(NoteOn(15, 60, 64))},
-        {"consecutive lyric times add up",
-         MakerFile(Join({Lyric(10, "a"), Lyric(20, "b"), NoteOn(5, 60, 64)})), MakerFile(NoteOn(35, 60, 64))},
+        {"consecutive lyric times add up", MakerFile(Join({Lyric(10, "a"), Lyric(20, "b"), NoteOn(5, 60, 64)})),
+         MakerFile(NoteOn(35, 60, 64))},
         {"lyric before end of track gives its time to end of track",
          InOneTrack(Join({Marker(), Lyric(7, "x"), EndOfTrack()})), InOneTrack(Join({Marker(), EndOfTrack(7)}))},
         {"merged delta grows to two bytes and the length counts it",
-         MakerFile(Join({Lyric(100, "la"), NoteOn(40, 60, 64)})),
-         MakerFile(Join({Bytes {0x81, 0x0C}, kNoteOn}))},
+         MakerFile(Join({Lyric(100, "la"), NoteOn(40, 60, 64)})), MakerFile(Join({Bytes {0x81, 0x0C}, kNoteOn}))},
         {"running status gets its status byte back",
          MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x00, 0x3C, 0x00, 0x10, 0x3E, 0x7F}})),
          MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x00, 0x90, 0x3C, 0x00, 0x10, 0x90, 0x3E, 0x7F}}))},
@@ -162,30 +159,30 @@ std::vector<CopyCase> CopyCases()
          MakerFile(Join({Bytes {0x80, 0x00}, kNoteOn, Bytes {0x81, 0x00}, kNoteOn, Bytes {0x80, 0xFF, 0x7F}, kNoteOn})),
          MakerFile(Join({Bytes {0x00}, kNoteOn, Bytes {0x81, 0x00}, kNoteOn, Bytes {0xFF, 0x7F}, kNoteOn}))},
         {"a track declared one byte short still reads its last event whole",
-         Join({Header(0, 1), TrackDeclared(static_cast<std::uint32_t>(Join({Marker(), EndOfTrack()}).size() - 1),
-                                           Join({Marker(), EndOfTrack()}))}),
+         Join({Header(0, 1),
+               TrackDeclared(static_cast<std::uint32_t>(Join({Marker(), EndOfTrack()}).size() - 1),
+                             Join({Marker(), EndOfTrack()}))}),
          InOneTrack(Join({Marker(), EndOfTrack()}))},
         {"chunk signatures and header length are not examined",
-         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11},
-               Marker(), EndOfTrack()}),
-         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11},
-               Marker(), EndOfTrack()})},
+         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11}, Marker(),
+               EndOfTrack()}),
+         Join({Text("RIFF"), Bytes {0, 0, 0, 7, 0, 0, 0, 1, 0, 96}, Text("XTrk"), Bytes {0, 0, 0, 0x11}, Marker(),
+               EndOfTrack()})},
         {"bytes after the last declared track are left out",
          Join({MakerFile(NoteOn(0, 60, 64)), Text("trailing junk")}), MakerFile(NoteOn(0, 60, 64))},
         {"format 1 tracks are walked in order, lyrics removed in each",
          Join({Header(1, 2), Track(Join({Marker(), Lyric(3, "one"), EndOfTrack(4)})),
                Track(Join({Lyric(1, "two"), NoteOn(2, 62, 1), Lyric(0, "three"), EndOfTrack()}))}),
          Join({Header(1, 2), Track(Join({Marker(), EndOfTrack(7)})), Track(Join({NoteOn(3, 62, 1), EndOfTrack()}))})},
-        {"a long meta event passes intact with its two-byte length",
-         MakerFile(Meta(0, 0x01, longText)), MakerFile(Meta(0, 0x01, longText))},
+        {"a long meta event passes intact with its two-byte length", MakerFile(Meta(0, 0x01, longText)),
+         MakerFile(Meta(0, 0x01, longText))},
         {"a meta length stored longer than needed is shortened",
          MakerFile(Bytes {0x00, 0xFF, 0x01, 0x80, 0x03, 'a', 'b', 'c'}), MakerFile(Meta(0, 0x01, Text("abc")))},
-        {"system exclusive passes unchanged",
-         MakerFile(Bytes {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),
+        {"system exclusive passes unchanged", MakerFile(Bytes {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}),
          MakerFile(Bytes {0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7})},
         {"a divided system exclusive and its escape continuation pass unchanged",
-         MakerFile(Join({Bytes {0x00, 0xF0, 0x03, 0x43, 0x12, 0x00}, Lyric(5, "la"),
-                         Bytes {0x10, 0xF7, 0x02, 0x43, 0xF7}})),
+         MakerFile(
+             Join({Bytes {0x00, 0xF0, 0x03, 0x43, 0x12, 0x00}, Lyric(5, "la"), Bytes {0x10, 0xF7, 0x02, 0x43, 0xF7}})),
          MakerFile(Bytes {0x00, 0xF0, 0x03, 0x43, 0x12, 0x00, 0x15, 0xF7, 0x02, 0x43, 0xF7})},
         {"a long system exclusive whose length holds 0xF7 passes unchanged",
          MakerFile(Join({Bytes {0x00, 0xF0, 0xF7, 0x00}, Bytes(0x3B80 - 1, 0x11), Bytes {0xF7}})),
@@ -193,7 +190,8 @@ std::vector<CopyCase> CopyCases()
         {"other system statuses are dropped and hand their time on",
          MakerFile(Join({Lyric(3, "a"), Bytes {0x0A, 0xF4}, NoteOn(5, 60, 64)})), MakerFile(NoteOn(18, 60, 64))},
         {"a lyric's time stays in its own track",
-         Join({Header(1, 2), Track(Join({Marker(), Lyric(50, "end")})), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))}),
+         Join(
+             {Header(1, 2), Track(Join({Marker(), Lyric(50, "end")})), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))}),
          Join({Header(1, 2), Track(Marker()), Track(Join({NoteOn(5, 60, 64), EndOfTrack()}))})},
         {"the marker in a lyric event is found, the lyric still removed",
          InOneTrack(Join({Lyric(0, "(C)Tunari"), NoteOn(4, 60, 64), EndOfTrack()})),
@@ -233,7 +231,7 @@ void PrintTo(const CopyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CopyTest : public testing::TestWithParam<CopyCase> {};
+class CopyTest : public testing::TestWithParam<CopyCase> { };
 
 TEST_P(CopyTest, WritesTheExpectedCopy)
 {
@@ -259,8 +257,7 @@ TEST_P(CopyTest, ThePlainConverterWritesTheSame)
     EXPECT_EQ(plain.copy, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()),
-                         CaseName<CopyCase>);
+INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()), CaseName<CopyCase>);
 
 struct OutcomeCase {
     const char* name;
@@ -277,7 +274,8 @@ std::vector<OutcomeCase> OutcomeCases()
     const Bytes eot = EndOfTrack();
     const Bytes shortTrack = Join({Header(0, 1), TrackDeclared(20, Join({Marker(), Bytes {0x00, 0x90}}))});
     const Bytes openSysex = Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xF0, 0x10, 0x01, 0x02}}))});
-    const Bytes cutMeta = Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
+    const Bytes cutMeta =
+        Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
     return {
         {"format 2 is refused", Join({Header(2, 1), Track(Join({Marker(), eot}))}), FileResult::Refused,
          OutcomeReason::FormatTwoOrHigher},
@@ -295,9 +293,9 @@ std::vector<OutcomeCase> OutcomeCases()
         {"a marker split across two events is not found",
          InOneTrack(Join({Meta(0, 0x01, Text("(C)T")), Meta(0, 0x01, Text("unari")), eot})), FileResult::Refused,
          OutcomeReason::NotMakerFile},
-        {"the marker outside meta data is not found", InOneTrack(Join({Bytes {0x00, 0xF0, 0x0A}, Text("(C)Tunari"),
-                                                                       Bytes {0xF7}, eot})),
-         FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"the marker outside meta data is not found",
+         InOneTrack(Join({Bytes {0x00, 0xF0, 0x0A}, Text("(C)Tunari"), Bytes {0xF7}, eot})), FileResult::Refused,
+         OutcomeReason::NotMakerFile},
         {"zero tracks are refused without the marker", Header(0, 0), FileResult::Refused, OutcomeReason::NotMakerFile},
         {"a file cut inside its header is damaged", Bytes {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1}, FileResult::Failed,
          OutcomeReason::Damaged, Damage::EndsInHeader, 10, 0},
@@ -323,7 +321,8 @@ std::vector<OutcomeCase> OutcomeCases()
         {"an event before any status is damaged", InOneTrack(Join({Marker(), Bytes {0x00, 0x3C, 0x40}, eot})),
          FileResult::Failed, OutcomeReason::Damaged, Damage::MissingStatus, 14 + 8 + 13 + 1, 1},
         {"running status does not reach into the next track",
-         Join({Header(1, 2), Track(Join({Marker(), NoteOn(0, 60, 64), eot})), Track(Join({Bytes {0x00, 0x3C, 0x00}, eot}))}),
+         Join({Header(1, 2), Track(Join({Marker(), NoteOn(0, 60, 64), eot})),
+               Track(Join({Bytes {0x00, 0x3C, 0x00}, eot}))}),
          FileResult::Failed, OutcomeReason::Damaged, Damage::MissingStatus, 14 + 8 + 21 + 8 + 1, 2},
     };
 }
@@ -333,7 +332,7 @@ void PrintTo(const OutcomeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class OutcomeTest : public testing::TestWithParam<OutcomeCase> {};
+class OutcomeTest : public testing::TestWithParam<OutcomeCase> { };
 
 TEST_P(OutcomeTest, KeepsNoCopy)
 {
@@ -366,8 +365,7 @@ TEST_P(OutcomeTest, ThePlainConverterEndsTheSame)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversion, OutcomeTest, testing::ValuesIn(OutcomeCases()),
-                         CaseName<OutcomeCase>);
+INSTANTIATE_TEST_SUITE_P(Conversion, OutcomeTest, testing::ValuesIn(OutcomeCases()), CaseName<OutcomeCase>);
 
 // Absolute times of the note messages (status, key) in a one-track file.
 std::vector<std::pair<std::uint32_t, Bytes>> NoteTimes(const Bytes& file)
@@ -438,7 +436,8 @@ TEST(ExistingDestination, StaysAsItWasWhenTheFileIsRefusedOrDamaged)
     };
     for (const Bytes& source : sources) {
         const ConversionRun run = RunConversion(
-            source, {.unrestricted = false, .exportLyrics = true, .existingCopy = earlier, .existingText = earlierText});
+            source,
+            {.unrestricted = false, .exportLyrics = true, .existingCopy = earlier, .existingText = earlierText});
         EXPECT_NE(run.outcome.result, FileResult::Converted);
         EXPECT_EQ(run.copy, earlier);
         EXPECT_EQ(run.text, earlierText);

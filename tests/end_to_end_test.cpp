@@ -207,8 +207,8 @@ std::uint64_t FirstDifference(const std::string& path, const std::vector<Stretch
         return false;
     };
     for (const Stretch& stretch : stretches) {
-        if (differs(stretch.bytes.size(), [&](std::uint64_t i) { return stretch.bytes[i]; })
-            || differs(stretch.zeros, [](std::uint64_t) { return 0; }))
+        if (differs(stretch.bytes.size(), [&](std::uint64_t i) { return stretch.bytes[i]; }) ||
+            differs(stretch.zeros, [](std::uint64_t) { return 0; }))
             return offset;
     }
     return file.peek() == std::char_traits<char>::eof() ? offset : offset + 1;
@@ -272,7 +272,8 @@ TEST_F(EndToEndTest, HelpAndVersionConvertNothing)
 TEST_F(EndToEndTest, WithoutFilesOrADisplayItNamesTheCommandLineModeAndEnds)
 {
     const std::string config = folder_ / "config";
-    const Result result = Run({}, "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(config));
+    const Result result =
+        Run({}, "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(config));
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("odelix: cannot open the window: no X display (DISPLAY is not set)\n"), std::string::npos)
         << result.err;
@@ -295,9 +296,9 @@ std::vector<std::string> LoadedFiles(const std::string& loaderLog)
 
 // Names of the window system's libraries and of what they bring along.
 const char* const kWindowLibraries[] = {
-    "odelix-window", "libSDL2", "libX11", "libxcb", "libXext", "libXcursor", "libXi", "libXrandr", "libXss",
-    "libfreetype", "libpng", "libasound", "libpulse", "libwayland", "libdecor", "libdrm", "libgbm", "libGL",
-    "libEGL", "libdbus", "libsndfile", "libsystemd",
+    "odelix-window", "libSDL2",     "libX11", "libxcb",    "libXext",    "libXcursor", "libXi",    "libXrandr",
+    "libXss",        "libfreetype", "libpng", "libasound", "libpulse",   "libwayland", "libdecor", "libdrm",
+    "libgbm",        "libGL",       "libEGL", "libdbus",   "libsndfile", "libsystemd",
 };
 
 std::vector<std::string> WindowLibrariesAmong(const std::vector<std::string>& files)
@@ -324,8 +325,10 @@ TEST_F(EndToEndTest, CommandLineModeMapsNoWindowLibrary)
 {
     WriteBytes(Path("a.mid"), MakerFile(Join({Lyric(4, "la"), NoteOn(2, 60, 64)})));
     WriteBytes(Path("other.mid"), Join({Header(1, 1), Track(EndOfTrack())}));
-    const std::vector<std::vector<std::string>> commands = {{"a.mid"}, {"a.mid", "other.mid", "gone.mid"},
-                                                            {"--version"}, {"--help"}};
+    const std::vector<std::vector<std::string>> commands = {{"a.mid"},
+                                                            {"a.mid", "other.mid", "gone.mid"},
+                                                            {"--version"},
+                                                            {"--help"}};
     for (const auto& args : commands) {
         const Result result = Run(args, "env LD_DEBUG=files");
         const std::vector<std::string> loaded = LoadedFiles(result.err);
@@ -338,8 +341,8 @@ TEST_F(EndToEndTest, CommandLineModeMapsNoWindowLibrary)
 
 TEST_F(EndToEndTest, TheWindowModeLoadsItsModuleFromBesideTheProgram)
 {
-    const std::string noDisplay = "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME="
-        + Quoted(folder_ / "config");
+    const std::string noDisplay =
+        "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(folder_ / "config");
     const Result result = Run({}, noDisplay + " LD_DEBUG=files");
     EXPECT_EQ(result.status, 2);
     const std::vector<std::string> loaded = LoadedFiles(result.err);
@@ -355,8 +358,8 @@ TEST_F(EndToEndTest, TheWindowModeLoadsItsModuleFromBesideTheProgram)
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
     const std::string err = AsText(ReadBytes(output_ / "err"));
     // Neither beside it nor where it would be installed.
-    EXPECT_NE(err.find("odelix: cannot open the window: its module is missing or broken: "
-                       + alone.parent_path().string() + "/../"),
+    EXPECT_NE(err.find("odelix: cannot open the window: its module is missing or broken: " +
+                       alone.parent_path().string() + "/../"),
               std::string::npos)
         << err;
     EXPECT_NE(err.find("/odelix-window.so: cannot open shared object file"), std::string::npos) << err;

@@ -43,7 +43,8 @@ struct Canvas {
     bool Inked(int x, int y) const { return At(x, y) != kPaper; }
     int InkCount() const
     {
-        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kPaper; }));
+        return static_cast<int>(
+            std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != kPaper; }));
     }
     // The rightmost and leftmost inked columns, -1 when there is no ink.
     int RightmostInk() const
@@ -139,6 +140,7 @@ TEST(Utf8ToCp1252, ConvertsOrMarks)
         std::string cp1252;
     };
     const Case cases[] = {
+        // clang-format off
         {"", ""},
         {"Mein langer Titel", "Mein langer Titel"},
         {"Gr\xC3\xB6\xC3\x9F" "e", "Gr\xF6\xDF" "e"},        // Größe
@@ -162,6 +164,7 @@ TEST(Utf8ToCp1252, ConvertsOrMarks)
         {"\xE2\x82", "??"},                                  // truncated at the end
         {"\xE2\x82" "A", "??A"},                             // truncated before a character
         {"\xC3" "\xC3\xA4", "?\xE4"},                        // truncated before a sequence
+        // clang-format on
     };
     for (const Case& c : cases)
         EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252) << '"' << c.utf8 << '"';
@@ -257,14 +260,14 @@ TEST(StockFontFaceDeathTest, FallsBackToDejaVuAndSaysSoOnce)
             return n;
         };
         return count("sserife.fon (Debian package fonts-wine); drawing with DejaVu instead") == 1 &&
-               count("vgasys.fon (Debian package fonts-wine)") == 1;
+            count("vgasys.fon (Debian package fonts-wine)") == 1;
     };
     EXPECT_EXIT(
         {
             setenv("ODELIX_FONT_DIR", "/usr/share/fonts/truetype/dejavu/", 1);
             const bool all = StockFontFace(StockFontKind::System) != nullptr &&
-                             StockFontFace(StockFontKind::AnsiVariable) != nullptr &&
-                             StockFontFace(StockFontKind::MenuDefault) != nullptr;
+                StockFontFace(StockFontKind::AnsiVariable) != nullptr &&
+                StockFontFace(StockFontKind::MenuDefault) != nullptr;
             std::exit(all && StockFontFace(StockFontKind::AnsiVariable)->Metrics().height == 13 ? 0 : 1);
         },
         testing::ExitedWithCode(0), testing::Truly(namesEachFileOnce));
@@ -447,8 +450,8 @@ TEST(FontFace, KeepsOutOfExcludedBoxes)
 {
     const FontFace& face = Stock(StockFontKind::System);
     Canvas canvas(120, 20);
-    canvas.target.excluded[0] = platform::PixelBox{20, 0, 40, 10};
-    canvas.target.excluded[1] = platform::PixelBox{60, 8, 80, 20};
+    canvas.target.excluded[0] = platform::PixelBox {20, 0, 40, 10};
+    canvas.target.excluded[1] = platform::PixelBox {60, 8, 80, 20};
     canvas.target.excludedCount = 2;
     face.Draw(canvas.target, 0, 0, "WWWWWWWWWWWW", kInk);
     for (int y = 0; y < canvas.height; ++y)

@@ -46,15 +46,15 @@ std::string Compare(const GeneratedFile& file, bool unrestricted)
     const oracle::PlainResult plain = oracle::PlainConvert(file.bytes, unrestricted);
     std::string differences;
     if (OutcomeOf(run.outcome) != plain.outcome)
-        differences += " outcome " + std::to_string(static_cast<int>(OutcomeOf(run.outcome))) + " against "
-            + std::to_string(static_cast<int>(plain.outcome)) + ";";
-    if (plain.outcome == oracle::Outcome::Damaged
-        && (run.outcome.damage != plain.damage || run.outcome.damageOffset != plain.damageOffset
-            || run.outcome.track != plain.track))
-        differences += " damage " + std::to_string(static_cast<int>(run.outcome.damage)) + " at "
-            + std::to_string(run.outcome.damageOffset) + " in track " + std::to_string(run.outcome.track) + " against "
-            + std::to_string(static_cast<int>(plain.damage)) + " at " + std::to_string(plain.damageOffset)
-            + " in track " + std::to_string(plain.track) + ";";
+        differences += " outcome " + std::to_string(static_cast<int>(OutcomeOf(run.outcome))) + " against " +
+            std::to_string(static_cast<int>(plain.outcome)) + ";";
+    if (plain.outcome == oracle::Outcome::Damaged &&
+        (run.outcome.damage != plain.damage || run.outcome.damageOffset != plain.damageOffset ||
+         run.outcome.track != plain.track))
+        differences += " damage " + std::to_string(static_cast<int>(run.outcome.damage)) + " at " +
+            std::to_string(run.outcome.damageOffset) + " in track " + std::to_string(run.outcome.track) + " against " +
+            std::to_string(static_cast<int>(plain.damage)) + " at " + std::to_string(plain.damageOffset) +
+            " in track " + std::to_string(plain.track) + ";";
     if (plain.outcome == oracle::Outcome::Converted && run.copy != plain.copy)
         differences += " the copies differ;";
     if (plain.outcome == oracle::Outcome::Converted && run.text != plain.lyrics)

@@ -18,7 +18,7 @@ using platform::StockFontKind;
 namespace {
 
 constexpr int kLineCount = 19;
-const std::string kGermanTitle = "Tunari Odelix f\xFC" "r Windows 9x";
+const std::string kGermanTitle = "Tunari Odelix f\xFCr Windows 9x";
 const std::string kEnglishTitle = "Tunari Odelix for Windows 9x";
 
 class HelpWindowTest : public WindowModeTest {
@@ -93,7 +93,7 @@ void PrintTo(const LanguageCase& c, std::ostream* out)
     *out << (c.language == kGerman ? "German" : "English");
 }
 
-class HelpFaceTest : public HelpWindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+class HelpFaceTest : public HelpWindowTest, public ::testing::WithParamInterface<LanguageCase> { };
 
 TEST_P(HelpFaceTest, ShowsIconHeadingPanelAndTheNineteenLines)
 {
@@ -110,8 +110,15 @@ TEST_P(HelpFaceTest, ShowsIconHeadingPanelAndTheNineteenLines)
     for (const auto& [x, y] : {std::pair {5, 60}, {392, 60}, {200, 35}, {200, 333}, {397, 200}, {200, 337}, {0, 337}})
         EXPECT_EQ(HelpPixel(x, y), kPixelLightGrey) << x << "," << y;
     // The panel from (10, 40) to (389, 329).
-    for (const auto& [x, y] : {std::pair {10, 40}, {389, 40}, {10, 329}, {389, 329}, {200, 40}, {200, 329}, {10, 200},
-                               {389, 200}, {11, 329}})
+    for (const auto& [x, y] : {std::pair {10, 40},
+                               {389, 40},
+                               {10, 329},
+                               {389, 329},
+                               {200, 40},
+                               {200, 329},
+                               {10, 200},
+                               {389, 200},
+                               {11, 329}})
         EXPECT_EQ(HelpPixel(x, y), kPixelBlack) << x << "," << y;
     for (const auto& [x, y] : {std::pair {11, 41}, {11, 328}, {388, 41}, {200, 41}, {11, 200}})
         EXPECT_EQ(HelpPixel(x, y), kPixelGrey) << x << "," << y;
@@ -145,11 +152,10 @@ TEST_P(HelpFaceTest, ShowsIconHeadingPanelAndTheNineteenLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, HelpFaceTest,
-    ::testing::Values(LanguageCase {"", kGerman,
-                                    "Einige \xE4" "ltere Sequenzer reagieren allergisch auf das Lyric-Meta-Event.",
-                                    "support@tunari.de. Hotline-Service ist nicht vorgesehen!"},
-                      LanguageCase {"l=1\n", kEnglish,
-                                    "Certain older sequencer models may react negatively to our lyric meta", ""}),
+    ::testing::Values(
+        LanguageCase {"", kGerman, "Einige \xE4ltere Sequenzer reagieren allergisch auf das Lyric-Meta-Event.",
+                      "support@tunari.de. Hotline-Service ist nicht vorgesehen!"},
+        LanguageCase {"l=1\n", kEnglish, "Certain older sequencer models may react negatively to our lyric meta", ""}),
     [](const auto& testCase) { return testCase.param.language == kGerman ? "German" : "English"; });
 
 struct ScreenCase {
@@ -162,7 +168,7 @@ void PrintTo(const ScreenCase& c, std::ostream* out)
     *out << c.width << "x" << c.height << " screen";
 }
 
-class HelpPlacementTest : public HelpWindowTest, public ::testing::WithParamInterface<ScreenCase> {};
+class HelpPlacementTest : public HelpWindowTest, public ::testing::WithParamInterface<ScreenCase> { };
 
 TEST_P(HelpPlacementTest, OpensCentredOnTheScreen)
 {
@@ -228,7 +234,7 @@ void PrintTo(const TopmostCase& c, std::ostream* out)
     *out << (c.topmost ? "on top" : "not on top");
 }
 
-class HelpTopmostTest : public HelpWindowTest, public ::testing::WithParamInterface<TopmostCase> {};
+class HelpTopmostTest : public HelpWindowTest, public ::testing::WithParamInterface<TopmostCase> { };
 
 TEST_P(HelpTopmostTest, StaysOnTopAsTheOptionSaysAndFollowsItWhenOpenedAgain)
 {
@@ -255,8 +261,8 @@ TEST_F(HelpWindowTest, TheCloseButtonAndACloseRequestCloseItAndItOpensAgain)
         platform::headless::Click(button.x, button.y);
     };
     const auto closeRequest = [this] { PostMessage(state.helpWindow, WM_CLOSE, 0, 0); };
-    for (const auto& [how, close] : {std::pair<const char*, std::function<void()>> {"button", closeButton},
-                                     {"WM_CLOSE", closeRequest}}) {
+    for (const auto& [how, close] :
+         {std::pair<const char*, std::function<void()>> {"button", closeButton}, {"WM_CLOSE", closeRequest}}) {
         SCOPED_TRACE(how);
         OpenHelp();
         const HWND help = state.helpWindow;

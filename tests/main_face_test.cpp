@@ -49,8 +49,8 @@ TEST_F(MainFaceTest, StartUpShowsIconTitlesAndTheSunkenPanelWithTheDropHints)
     EXPECT_EQ(ClientPixel(303, 60), kPixelLightGrey);
     // The panel from (10, 40) to (299, 119): black outline, grey inner top
     // and left edge, white inside.
-    for (const auto& [x, y] : {std::pair {10, 40}, {299, 40}, {10, 119}, {299, 119}, {150, 40}, {150, 119},
-                               {10, 80}, {299, 80}, {11, 119}})
+    for (const auto& [x, y] :
+         {std::pair {10, 40}, {299, 40}, {10, 119}, {299, 119}, {150, 40}, {150, 119}, {10, 80}, {299, 80}, {11, 119}})
         EXPECT_EQ(ClientPixel(x, y), kPixelBlack) << x << "," << y;
     for (const auto& [x, y] : {std::pair {11, 41}, {11, 118}, {298, 41}, {150, 41}, {11, 80}})
         EXPECT_EQ(ClientPixel(x, y), kPixelGrey) << x << "," << y;

@@ -133,7 +133,10 @@ protected:
         GetMenuString(menu, UINT(position), text, sizeof text, MF_BYPOSITION);
         return text;
     }
-    bool Checked(WORD command) const { return (GetMenuState(state.popupMenu, command, MF_BYCOMMAND) & MF_CHECKED) != 0; }
+    bool Checked(WORD command) const
+    {
+        return (GetMenuState(state.popupMenu, command, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    }
     bool Grey(WORD command) const { return (GetMenuState(state.popupMenu, command, MF_BYCOMMAND) & MF_GRAYED) != 0; }
 
     // The last picture of the n-th menu window that was shown (0 the menu,
@@ -171,16 +174,23 @@ TEST_F(PopupMenuTest, TheMenuHoldsItsItemsInBothLanguagesWithTheMarksOfTheSettin
         int extract; // -1: no such item
     };
     const Case cases[] = {
-        {"", {"Hilfe && Info...", "Immer im Vordergrund", "Sprache", "", "Zur Tunari Internet Site", "", "Exit"},
-         false, false, -1},
+        {"",
+         {"Hilfe && Info...", "Immer im Vordergrund", "Sprache", "", "Zur Tunari Internet Site", "", "Exit"},
+         false,
+         false,
+         -1},
         {"l=1\nh=0\ns=1\n",
          {"Help && Info...", "Always on top", "Language", "Extract lyrics", "", "Go to the Tunari Internet Site", "",
           "Exit"},
-         true, true, 1},
+         true,
+         true,
+         1},
         {"s=1\ne=0\n",
-         {"Hilfe && Info...", "Immer im Vordergrund", "Sprache", "Lyrics extrahieren", "",
-          "Zur Tunari Internet Site", "", "Exit"},
-         false, false, 0},
+         {"Hilfe && Info...", "Immer im Vordergrund", "Sprache", "Lyrics extrahieren", "", "Zur Tunari Internet Site",
+          "", "Exit"},
+         false,
+         false,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -234,8 +244,9 @@ TEST_F(PopupMenuTest, WithoutABrowserTheWebItemIsGreyIsNoDefaultAndCannotBeChose
     for (const ShownMenu& menu : every) {
         if (menu.place.left != at.x || menu.place.top != at.y)
             continue;
-        highlighted = highlighted || LabelMismatches(menu, web, "Go to the Tunari Internet Site",
-                                                     StockFontKind::AnsiVariable, kPixelShadow, kPixelNavy) == 0;
+        highlighted = highlighted ||
+            LabelMismatches(menu, web, "Go to the Tunari Internet Site", StockFontKind::AnsiVariable, kPixelShadow,
+                            kPixelNavy) == 0;
         int grey = 0;
         int white = 0;
         int black = 0;
@@ -277,11 +288,13 @@ TEST_F(PopupMenuTest, ARightClickOpensTheMenuAtTheMouseDrawnInTheWindows9xStyle)
     EXPECT_EQ(p.At(5, h - 2), kPixelShadow);
     EXPECT_EQ(p.At(2, 2), kPixelLightGrey);
 
-    auto local = [&](const RECT& item) { return RECT {item.left - at.x, item.top - at.y, item.right - at.x, item.bottom - at.y}; };
+    auto local = [&](const RECT& item) {
+        return RECT {item.left - at.x, item.top - at.y, item.right - at.x, item.bottom - at.y};
+    };
     // "&&" shows as one ampersand; the default item is bold.
-    EXPECT_EQ(LabelMismatches(*menu, Item(0), "Hilfe & Info...", StockFontKind::AnsiVariable, kPixelBlack,
-                              kPixelLightGrey),
-              0);
+    EXPECT_EQ(
+        LabelMismatches(*menu, Item(0), "Hilfe & Info...", StockFontKind::AnsiVariable, kPixelBlack, kPixelLightGrey),
+        0);
     EXPECT_EQ(LabelMismatches(*menu, Item(4), "Zur Tunari Internet Site", StockFontKind::MenuDefault, kPixelBlack,
                               kPixelLightGrey),
               0);
@@ -524,9 +537,9 @@ TEST_F(PopupMenuTest, AnUnderlinedLetterPicksItsItemBeforeAFirstLetter)
     const int vLeft = saveAs.left - at.x + kLabelLeft + font->TextWidth("Sa");
     EXPECT_EQ(shownMenu->picture.At(vLeft + 1, underlineY), kPixelBlack);
     EXPECT_EQ(shownMenu->picture.At(vLeft - 2, underlineY), kPixelLightGrey);
-    EXPECT_EQ(LabelMismatches(*shownMenu, saveAs, "Save as...", StockFontKind::AnsiVariable, kPixelBlack,
-                              kPixelLightGrey),
-              font->TextWidth("v") - 1)
+    EXPECT_EQ(
+        LabelMismatches(*shownMenu, saveAs, "Save as...", StockFontKind::AnsiVariable, kPixelBlack, kPixelLightGrey),
+        font->TextWidth("v") - 1)
         << "the label drawn without its mark, the underline its only extra ink";
     DestroyMenu(menu);
 }

@@ -30,9 +30,9 @@ TEST(HasMidExtension, AcceptsOnlyDotMidInAnyCase)
         bool passes;
     };
     const Case cases[] = {
-        {"song.mid", true}, {"SONG.MID", true}, {"a/b/Song.MiD", true}, {".mid", true},
-        {"song.midi", false}, {"song.mi", false}, {"mid", false}, {"", false}, {"\"song.mid\"", false},
-        {"song.mid ", false},
+        {"song.mid", true},      {"SONG.MID", true},   {"a/b/Song.MiD", true}, {".mid", true},
+        {"song.midi", false},    {"song.mi", false},   {"mid", false},         {"", false},
+        {"\"song.mid\"", false}, {"song.mid ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HasMidExtension(c.path), c.passes) << c.path;

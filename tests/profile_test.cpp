@@ -55,7 +55,7 @@ Bytes BytesOf(const std::string& text)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -81,7 +81,7 @@ protected:
     }
 
     TempFolder config_;
-    ScopedEnv xdg_{"XDG_CONFIG_HOME", config_.Path().string()};
+    ScopedEnv xdg_ {"XDG_CONFIG_HOME", config_.Path().string()};
 };
 
 TEST_F(ProfileTest, MissingProfileSectionOrKeyGivesTheDefault)
@@ -180,44 +180,46 @@ TEST_F(ProfileTest, FirstWriteMakesAPrivateFolderAndFile)
     EXPECT_EQ(Stored(), "[Tunari Odelix]\nx=10\n");
     EXPECT_EQ(ModeOf(Folder()), 0700u);
     EXPECT_EQ(ModeOf(File()), 0600u);
-    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string> {"win.ini"});
     EXPECT_EQ(GetProfileInt("Tunari Odelix", "x", 0), 10u);
 }
 
 TEST_F(ProfileTest, WritesKeepTheRestOfTheFile)
 {
-    const std::string before = "; my settings\n"
-                               "[Desktop]\n"
-                               "Wallpaper=(None)\n"
-                               "\n"
-                               "[Tunari Odelix]\n"
-                               "; kept by hand\n"
-                               "Window = 1 2 3\n"
-                               "Unknown=keep me\n"
-                               "x=3\n"
-                               "\n"
-                               "[fonts]\n"
-                               "Arial=arial.ttf\n";
+    const std::string before =
+        "; my settings\n"
+        "[Desktop]\n"
+        "Wallpaper=(None)\n"
+        "\n"
+        "[Tunari Odelix]\n"
+        "; kept by hand\n"
+        "Window = 1 2 3\n"
+        "Unknown=keep me\n"
+        "x=3\n"
+        "\n"
+        "[fonts]\n"
+        "Arial=arial.ttf\n";
     Store(before);
     ASSERT_TRUE(WriteProfileString("Tunari Odelix", "X", "10"));
     ASSERT_TRUE(WriteProfileString("Tunari Odelix", "added", "yes"));
     ASSERT_TRUE(WriteProfileString("Sounds", "Beep", "on"));
-    EXPECT_EQ(Stored(), "; my settings\n"
-                        "[Desktop]\n"
-                        "Wallpaper=(None)\n"
-                        "\n"
-                        "[Tunari Odelix]\n"
-                        "; kept by hand\n"
-                        "Window = 1 2 3\n"
-                        "Unknown=keep me\n"
-                        "x=10\n"
-                        "added=yes\n"
-                        "\n"
-                        "[fonts]\n"
-                        "Arial=arial.ttf\n"
-                        "\n"
-                        "[Sounds]\n"
-                        "Beep=on\n");
+    EXPECT_EQ(Stored(),
+              "; my settings\n"
+              "[Desktop]\n"
+              "Wallpaper=(None)\n"
+              "\n"
+              "[Tunari Odelix]\n"
+              "; kept by hand\n"
+              "Window = 1 2 3\n"
+              "Unknown=keep me\n"
+              "x=10\n"
+              "added=yes\n"
+              "\n"
+              "[fonts]\n"
+              "Arial=arial.ttf\n"
+              "\n"
+              "[Sounds]\n"
+              "Beep=on\n");
 }
 
 TEST_F(ProfileTest, EachWriteChangesOnlyItsLines)
@@ -309,7 +311,7 @@ TEST_F(ProfileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheProfile)
     EXPECT_FALSE(WriteProfileString("S", "k", "2"));
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
     EXPECT_EQ(Stored(), "[S]\nk=1\n");
-    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string> {"win.ini"});
 }
 
 // A write that fails halfway, even for root: the file size limit stops the
@@ -322,9 +324,9 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheOldProfileAndNoTemporaryFile)
 
     rlimit oldLimit {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    struct sigaction ignore {};
+    struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
-    struct sigaction oldAction {};
+    struct sigaction oldAction { };
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &oldAction), 0);
     rlimit small = oldLimit;
     small.rlim_cur = 1024;
@@ -337,7 +339,7 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheOldProfileAndNoTemporaryFile)
     EXPECT_FALSE(written);
     EXPECT_EQ(error, ERROR_FILE_TOO_LARGE);
     EXPECT_EQ(Stored(), before);
-    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string>{"win.ini"});
+    EXPECT_EQ(FolderEntries(Folder()), std::vector<std::string> {"win.ini"});
 }
 
 TEST_F(ProfileTest, ALinkedProfileIsReplacedWhereItLives)
@@ -354,7 +356,7 @@ TEST_F(ProfileTest, ALinkedProfileIsReplacedWhereItLives)
     EXPECT_EQ(std::filesystem::read_symlink(File()), "../real/profile.ini");
     EXPECT_EQ(Text(ReadBytes(real)), "[S]\nk=2\n");
     EXPECT_EQ(ModeOf(real), 0640u) << "the replacement keeps the file's mode";
-    EXPECT_EQ(FolderEntries(config_ / "real"), std::vector<std::string>{"profile.ini"});
+    EXPECT_EQ(FolderEntries(config_ / "real"), std::vector<std::string> {"profile.ini"});
 }
 
 TEST_F(ProfileTest, BadArgumentsAreRefused)

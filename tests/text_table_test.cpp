@@ -34,7 +34,7 @@ TextRow HelpLine(int n)
 
 TEST(RefusalMessage, CentresTheCountUnderTheHeadline)
 {
-    const std::string german = "Es werden nur TUNARI Midi-Files unterst\xFC" "tzt";
+    const std::string german = "Es werden nur TUNARI Midi-Files unterst\xFCtzt";
     const std::string english = "Only Tunari midi files are supported";
     struct Case {
         std::uint8_t language;
@@ -94,8 +94,10 @@ TEST(TextTable, UmlautsAreSingleWindows1252Bytes)
     EXPECT_EQ(static_cast<unsigned char>(subtitle[1]), 0xFCu);
     EXPECT_EQ(subtitle.substr(2), "r Tunari Standard Midi Files");
     // An escape directly before a hex-digit letter ("Hier\xFC" "ber").
+    // clang-format off
     EXPECT_EQ(Cell(state, HelpLine(14), kGerman),
               "konvertieren, findet die Konvertierung nicht statt. Hier\xFC" "ber");
+    // clang-format on
     // No text may hold UTF-8 sequences.
     for (const auto& row : state.textTable)
         for (const std::string& text : row)
@@ -118,20 +120,15 @@ TEST(TextTable, HelpLinesOfEachLanguageKeepTheirOwnRows)
     EXPECT_EQ(static_cast<int>(TextRow::HelpLine1), 15);
     EXPECT_EQ(static_cast<int>(TextRow::HelpLine21), kTextRowCount - 1);
 
-    EXPECT_EQ(Cell(state, TextRow::HelpLine20, kEnglish),
-              "Copyright (C) 1998-2026 Tunari. All rights reserved.");
+    EXPECT_EQ(Cell(state, TextRow::HelpLine20, kEnglish), "Copyright (C) 1998-2026 Tunari. All rights reserved.");
     EXPECT_EQ(Cell(state, TextRow::HelpLine20, kGerman), "");
-    EXPECT_EQ(Cell(state, TextRow::HelpLine21, kGerman),
-              "Copyright (C) 1998-2026 Tunari. Alle Rechte vorbehalten.");
+    EXPECT_EQ(Cell(state, TextRow::HelpLine21, kGerman), "Copyright (C) 1998-2026 Tunari. Alle Rechte vorbehalten.");
     EXPECT_EQ(Cell(state, TextRow::HelpLine21, kEnglish), "");
 
-    EXPECT_EQ(Cell(state, HelpLine(18), kEnglish),
-              "e-mail to support@tunari.com. No Hotline support is provided!");
-    EXPECT_EQ(Cell(state, TextRow::HelpLine19, kGerman),
-              "support@tunari.de. Hotline-Service ist nicht vorgesehen!");
+    EXPECT_EQ(Cell(state, HelpLine(18), kEnglish), "e-mail to support@tunari.com. No Hotline support is provided!");
+    EXPECT_EQ(Cell(state, TextRow::HelpLine19, kGerman), "support@tunari.de. Hotline-Service ist nicht vorgesehen!");
 
-    for (int row = static_cast<int>(TextRow::HelpLine1); row <= static_cast<int>(TextRow::HelpLine19);
-         ++row) {
+    for (int row = static_cast<int>(TextRow::HelpLine1); row <= static_cast<int>(TextRow::HelpLine19); ++row) {
         const std::string& line = state.textTable[row][kGerman];
         EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "row " << row;
     }

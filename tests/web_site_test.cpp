@@ -128,8 +128,9 @@ class OpenerTest : public testing::Test {
 protected:
     void InstallOpener()
     {
-        WriteScript(folder_ / "xdg-open", "#!/bin/sh\nPATH=/usr/bin:/bin\nout='" + Arguments() +
-                                              "'\nprintf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+        WriteScript(folder_ / "xdg-open",
+                    "#!/bin/sh\nPATH=/usr/bin:/bin\nout='" + Arguments() +
+                        "'\nprintf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
     }
     std::string Arguments() const { return folder_ / "arguments"; }
 
@@ -143,7 +144,7 @@ protected:
     }
 
     TempFolder folder_;
-    ScopedPath path_{folder_.Path().string()};
+    ScopedPath path_ {folder_.Path().string()};
 };
 
 TEST_F(OpenerTest, RegistryNamesTheOpenerFoundOnPath)
@@ -266,10 +267,11 @@ TEST_F(OpenerTest, StartedProgramGetsNoOtherDescriptors)
         close(leaked);
         GTEST_SKIP() << "descriptor " << leaked << " is where the shell keeps its own";
     }
-    WriteScript(folder_ / "probe", "#!/bin/sh\nPATH=/usr/bin:/bin\nout='" + Arguments() + "'\nif [ -e /proc/$$/fd/" +
-                                        std::to_string(leaked) +
-                                        " ]; then r=open; else r=closed; fi\necho $r > \"$out.part\" && mv "
-                                        "\"$out.part\" \"$out\"\n");
+    WriteScript(folder_ / "probe",
+                "#!/bin/sh\nPATH=/usr/bin:/bin\nout='" + Arguments() + "'\nif [ -e /proc/$$/fd/" +
+                    std::to_string(leaked) +
+                    " ]; then r=open; else r=closed; fi\necho $r > \"$out.part\" && mv "
+                    "\"$out.part\" \"$out\"\n");
     const UINT result = WinExec((folder_ / "probe").c_str(), SW_SHOW);
     close(leaked);
     EXPECT_GT(result, 31u);

@@ -20,7 +20,7 @@ using namespace smf;
 
 namespace {
 
-class WindowModeSettingsTest : public WindowModeTest {};
+class WindowModeSettingsTest : public WindowModeTest { };
 
 TEST_F(WindowModeSettingsTest, AFirstStartUsesTheDefaultsAndWritesTheSection)
 {
@@ -90,17 +90,19 @@ TEST_F(WindowModeSettingsTest, TheWindowOpensWhereAndHowTheProfileSays)
 
 TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
 {
-    const std::string before = "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\n\n[Last]\na=b\n";
+    const std::string before =
+        "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\n\n[Last]\na=b\n";
     WriteProfile(before);
     Start();
     PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
     RunToExit();
-    EXPECT_EQ(ProfileText(),
-              "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\ny=10\nh=-1\ne=0\nl=0\n\n"
-              "[Last]\na=b\n");
+    EXPECT_EQ(
+        ProfileText(),
+        "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\ny=10\nh=-1\ne=0\nl=0\n\n"
+        "[Last]\na=b\n");
 }
 
-class WindowModeExitTest : public WindowModeTest {};
+class WindowModeExitTest : public WindowModeTest { };
 
 TEST_F(WindowModeExitTest, EveryWayToCloseEndsTheLoopAndSavesThePlace)
 {
@@ -249,8 +251,7 @@ protected:
     {
         const std::string line = "konvertiere: " + name;
         return TextMismatches(face, CentredX(line, StockFontKind::System, 308), 70, line, StockFontKind::System,
-                              kPixelBlack, kPixelWhite)
-            == 0;
+                              kPixelBlack, kPixelWhite) == 0;
     }
 
     std::vector<Picture> faces;
@@ -372,6 +373,7 @@ TEST_F(DropBatchTest, FilesThatCannotBeConvertedGetABoxOfTheirOwnAndNeverCountAs
 TEST_F(DropBatchTest, NamesAreShownInTheProgramsTextAndOpenedByTheirOwnBytes)
 {
     Start();
+    // clang-format off
     const std::string umlauts = "Gr\xC3\xB6\xC3\x9F" "e.mid";    // UTF-8
     const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.mid"; // two CJK characters
     WriteBytes(files / umlauts, MakerFile({}));
@@ -384,6 +386,7 @@ TEST_F(DropBatchTest, NamesAreShownInTheProgramsTextAndOpenedByTheirOwnBytes)
     bool japaneseShown = false;
     for (const Picture& face : faces) {
         umlautsShown = umlautsShown || ShowsProgressOf(face, "Gr\xF6\xDF" "e.mid");
+        // clang-format on
         japaneseShown = japaneseShown || ShowsProgressOf(face, "??.mid");
     }
     EXPECT_TRUE(umlautsShown);
@@ -438,6 +441,7 @@ TEST(FailureMessage, NamesEachFileWithItsReasonInTheCurrentLanguage)
     cut.damage = Damage::EndsInsideTrack;
     cut.damageOffset = 40;
     cut.track = 1;
+    // clang-format off
     const std::vector<FailedFile> failures {{"/m/gone.mid", missing}, {"/m/Gr\xC3\xB6\xC3\x9F" "e.mid", cut}};
 
     state.language = kEnglish;
@@ -447,6 +451,7 @@ TEST(FailureMessage, NamesEachFileWithItsReasonInTheCurrentLanguage)
     state.language = kGerman;
     EXPECT_EQ(FailureMessage(state, {failures[0]}),
               "1 Datei konnte nicht konvertiert werden:\r\rgone.mid: kann nicht ge\xF6" "ffnet werden: No such file or directory");
+    // clang-format on
 
     std::vector<FailedFile> many(kListedFailures + 3, failures[0]);
     const std::string message = FailureMessage(state, many);

@@ -42,14 +42,13 @@ bool CreateHelpWindow(AppState& state)
     const int y = (GetSystemMetrics(SM_CYSCREEN) - kHelpHeight) / 2;
     const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;
     // Owned by the main window, so that it never outlives it.
-    HWND help = CreateWindowEx(exStyle, kHelpWindowClass, Text(state, TextRow::HelpTitle).c_str(), kHelpStyle, x,
-                               y, kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, nullptr);
+    HWND help = CreateWindowEx(exStyle, kHelpWindowClass, Text(state, TextRow::HelpTitle).c_str(), kHelpStyle, x, y,
+                               kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, nullptr);
     if (!help)
         return false;
     SetClassLongPtr(help, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kHelpWidth - 15, 2, kCloseButtonSize,
-                 kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr,
-                 nullptr);
+                 kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr, nullptr);
     state.helpWindow = help;
     return true;
 }
@@ -64,8 +63,7 @@ void OpenHelpWindow(AppState& state)
     } else if (!CreateHelpWindow(state)) {
         return;
     }
-    SetWindowPos(state.helpWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(state.helpWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     state.helpWindowOpen = kFlagOn;
 }
 

@@ -82,7 +82,7 @@ void RelabelMenu(const AppState& state, std::uint8_t newLanguage)
         if (!HasItem(state, label.command))
             continue;
         const UINT flags = MF_BYCOMMAND | MF_STRING | GreyState(state, label.command) |
-                           CheckMarkFor(state, label.command, newLanguage);
+            CheckMarkFor(state, label.command, newLanguage);
         ModifyMenu(state.popupMenu, label.command, flags, label.command, text);
     }
     if (defaultItem != kNoDefaultItem)

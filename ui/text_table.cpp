@@ -16,28 +16,29 @@ struct RowTexts {
 // the literal so that a following letter is not read as a hex digit.
 constexpr RowTexts kRows[kTextRowCount] = {
     {"Tunari Odelix", "Tunari Odelix"},
-    {"f\xFC" "r Tunari Standard Midi Files", "for Tunari Standard Midi Files"},
+    {"f\xFCr Tunari Standard Midi Files", "for Tunari Standard Midi Files"},
     {"das oder die", "Drag and drop the midi file(s)"},
-    {"zu \xE4" "ndernden Midi File(s)", "you would like to process"},
+    {"zu \xE4ndernden Midi File(s)", "you would like to process"},
     {"auf dieses Fenster ziehen", "to this window"},
     {"... fertig", "... done"},
     {"1 SMF konvertiert und in das", "1 smf converted and "},
     {" SMFs konvertiert und in das", " smfs converted and"},
     {"\"No_lyric\"-Verzeichnis verschoben", "moved to the \"No_lyric\" directory"},
-    {"Es werden nur TUNARI Midi-Files unterst\xFC" "tzt", "Only Tunari midi files are supported"},
+    {"Es werden nur TUNARI Midi-Files unterst\xFCtzt", "Only Tunari midi files are supported"},
     {"1 Datei", "1 file"},
     {" Dateien", " files"},
     {" abgelehnt", " refused"},
     {"https://www.tunari.de/", "https://www.tunari.com/"},
-    {"Tunari Odelix f\xFC" "r Windows 9x", "Tunari Odelix for Windows 9x"},
+    {"Tunari Odelix f\xFCr Windows 9x", "Tunari Odelix for Windows 9x"},
     // The help window, one row a line; an empty text is a blank line.  The
     // languages break their paragraphs at different rows.
+    // clang-format off
     {"", ""},
-    {"Einige \xE4" "ltere Sequenzer reagieren allergisch auf das Lyric-Meta-Event.",
+    {"Einige \xE4ltere Sequenzer reagieren allergisch auf das Lyric-Meta-Event.",
      "Certain older sequencer models may react negatively to our lyric meta"},
-    {"Mit dem Odelix k\xF6" "nnen Lyric-Events aus Tunari Standard Midi Files",
+    {"Mit dem Odelix k\xF6nnen Lyric-Events aus Tunari Standard Midi Files",
      "events. Using our Odelix, you can delete lyric events from"},
-    {"gel\xF6" "scht werden.", "standard Tunari MIDI files in format 0."},
+    {"gel\xF6scht werden.", "standard Tunari MIDI files in format 0."},
     {"", ""},
     {"Bedienung:", "Using the Odelix"},
     {"Programm starten. Das oder die zu bearbeitenden Midi File(s) aus einem",
@@ -54,6 +55,7 @@ constexpr RowTexts kRows[kTextRowCount] = {
     {"Wurde versucht, ein SMF, das nicht von Tunari stammte, zu ",
      "windows displayed after the conversion process shows a summary of all"},
     {"konvertieren, findet die Konvertierung nicht statt. Hier\xFC" "ber", "events."},
+    // clang-format on
     {"gibt am Ende eine Message-Box zusammenfassend Auskunft.", ""},
     {"", "This application may only be distributed or passed on free of charge."},
     {"Das Programm darf nur kostenlos weitergegeben werden. Hinweise",
@@ -92,8 +94,7 @@ const std::string& Text(const AppState& state, TextRow row)
 
 std::array<std::string, 3> ConvertedSummary(const AppState& state, int n)
 {
-    return {Text(state, TextRow::DoneLine),
-            CountText(state, n, TextRow::ConvertedOne, TextRow::ConvertedMany),
+    return {Text(state, TextRow::DoneLine), CountText(state, n, TextRow::ConvertedOne, TextRow::ConvertedMany),
             Text(state, TextRow::MovedLine)};
 }
 
@@ -102,7 +103,6 @@ std::string RefusalMessage(const AppState& state, int n)
     const std::string& headline = Text(state, TextRow::OnlyMakerFiles);
     const std::string count = CountText(state, n, TextRow::OneFile, TextRow::ManyFiles);
     // Centres the count line under the headline, as near as whole spaces go.
-    const std::size_t indent =
-        count.size() < headline.size() ? (headline.size() - count.size()) / 2 : 0;
+    const std::size_t indent = count.size() < headline.size() ? (headline.size() - count.size()) / 2 : 0;
     return headline + "\r\r" + std::string(indent, ' ') + count + Text(state, TextRow::RefusedSuffix);
 }

@@ -50,8 +50,8 @@ int RunWindowMode(AppState& state, std::ostream& report)
         ? GetProcAddress(module.Get(), kWindowModuleEntry)
         : nullptr;
     if (entry == nullptr) {
-        report << "odelix: cannot open the window: its module is missing or broken: "
-               << SystemErrorText(GetLastError()) << "\n"
+        report << "odelix: cannot open the window: its module is missing or broken: " << SystemErrorText(GetLastError())
+               << "\n"
                << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
     }

@@ -13,8 +13,7 @@ using PHKEY = HKEY*;
 // The root of the document types.  Windows gives the predefined keys as
 // 32-bit values widened with their sign, so the handle is the same on
 // every pointer width.
-inline HKEY const HKEY_CLASSES_ROOT =
-    reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000u)));
+inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(static_cast<LONG_PTR>(static_cast<LONG>(0x80000000u)));
 
 // These answer with a system error code: ERROR_SUCCESS, or why not.
 LONG RegOpenKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult);

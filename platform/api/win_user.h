@@ -16,8 +16,8 @@ using UINT_PTR = std::uintptr_t;
 
 // Handles are pointers to opaque structures, one kind each, so that one
 // kind cannot be passed for another.
-#define ODELIX_DECLARE_HANDLE(name) \
-    struct name##__;                \
+#define ODELIX_DECLARE_HANDLE(name)                                                                                    \
+    struct name##__;                                                                                                   \
     using name = name##__*
 ODELIX_DECLARE_HANDLE(HWND);
 ODELIX_DECLARE_HANDLE(HINSTANCE);
@@ -91,14 +91,35 @@ constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b)
 {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-constexpr WORD LOWORD(std::uintptr_t v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) { return WORD((v >> 16) & 0xFFFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return BYTE((c >> 16) & 0xFF);
+}
+constexpr WORD LOWORD(std::uintptr_t v)
+{
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v)
+{
+    return WORD((v >> 16) & 0xFFFF);
+}
 // Signed screen coordinates packed in an LPARAM, as mouse messages carry them.
-constexpr int GET_X_LPARAM(LPARAM v) { return SHORT(LOWORD(std::uintptr_t(v))); }
-constexpr int GET_Y_LPARAM(LPARAM v) { return SHORT(HIWORD(std::uintptr_t(v))); }
+constexpr int GET_X_LPARAM(LPARAM v)
+{
+    return SHORT(LOWORD(std::uintptr_t(v)));
+}
+constexpr int GET_Y_LPARAM(LPARAM v)
+{
+    return SHORT(HIWORD(std::uintptr_t(v)));
+}
 constexpr WPARAM MAKEWPARAM(int low, int high)
 {
     return WPARAM(std::uint32_t(WORD(low)) | (std::uint32_t(WORD(high)) << 16));
@@ -108,7 +129,10 @@ constexpr LPARAM MAKELPARAM(int low, int high)
     return LPARAM((std::uint32_t(WORD(low)) | (std::uint32_t(WORD(high)) << 16)));
 }
 // A resource named by number.
-inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(std::uintptr_t(id)); }
+inline LPCSTR MAKEINTRESOURCE(WORD id)
+{
+    return reinterpret_cast<LPCSTR>(std::uintptr_t(id));
+}
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000;
@@ -232,13 +256,12 @@ constexpr int OPAQUE = 2;
 // Pen styles.
 constexpr int PS_SOLID = 0;
 
-
 // USER: classes and windows.
 ATOM RegisterClass(const WNDCLASS* lpWndClass);
-HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
-                  int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
-HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y,
-                    int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth, int nHeight,
+                  HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
+HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
+                    int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam);
 BOOL DestroyWindow(HWND hWnd);
 BOOL IsWindow(HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);

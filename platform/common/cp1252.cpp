@@ -12,10 +12,10 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 // Bytes 0x80 to 0x9F; every other byte is the code point of the same value.
 constexpr char32_t kHigh[32] = {
-    0x20AC, kReplacement, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement, // 88-8F
-    kReplacement, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178, // 98-9F
+    0x20AC,       kReplacement, 0x201A, 0x0192, 0x201E, 0x2026,       0x2020, 0x2021,       // 80-87
+    0x02C6,       0x2030,       0x0160, 0x2039, 0x0152, kReplacement, 0x017D, kReplacement, // 88-8F
+    kReplacement, 0x2018,       0x2019, 0x201C, 0x201D, 0x2022,       0x2013, 0x2014,       // 90-97
+    0x02DC,       0x2122,       0x0161, 0x203A, 0x0153, kReplacement, 0x017E, 0x0178,       // 98-9F
 };
 
 // The byte of a code point, or '?' when the code page lacks it.
@@ -30,7 +30,10 @@ char ToByte(char32_t c)
     return '?';
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 // The well-formed sequence at text[at]: its length, with its code point in
 // `c`; 0 when the bytes there are not a well-formed sequence (Unicode 15,

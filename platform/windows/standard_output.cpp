@@ -32,8 +32,8 @@ HANDLE StandardOutputBuffer::Target()
     found_ = true;
     HANDLE handle = GetStdHandle(which_);
     if (!IsValid(handle) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        ownConsole_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr);
+        ownConsole_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
         handle = ownConsole_;
     }
     if (IsValid(handle)) {

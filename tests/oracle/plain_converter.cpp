@@ -24,13 +24,13 @@ void PutQuantity(Bytes& out, std::uint64_t value)
 
 bool HoldsMarker(const Bytes& data)
 {
-    return std::string_view(reinterpret_cast<const char*>(data.data()), data.size()).find(kMarker)
-        != std::string_view::npos;
+    return std::string_view(reinterpret_cast<const char*>(data.data()), data.size()).find(kMarker) !=
+        std::string_view::npos;
 }
 
 class Walk {
 public:
-    explicit Walk(const Bytes& source) : in_(source) {}
+    explicit Walk(const Bytes& source) : in_(source) { }
 
     PlainResult Run(bool unrestricted);
 

@@ -9,8 +9,8 @@
 struct ConversionRun {
     FileOutcome outcome;
     AppState state;
-    std::optional<Bytes> copy;  // the file at the destination, if any
-    std::optional<Bytes> text;  // the lyric text file, if any
+    std::optional<Bytes> copy;              // the file at the destination, if any
+    std::optional<Bytes> text;              // the lyric text file, if any
     std::vector<std::string> outputEntries; // what the output folder holds
 };
 

@@ -9,7 +9,7 @@ constexpr std::string_view kMarker = "(C)Tunari";
 
 class Generator {
 public:
-    explicit Generator(std::uint32_t seed) : rng_(seed) {}
+    explicit Generator(std::uint32_t seed) : rng_(seed) { }
 
     Bytes File();
 
@@ -93,7 +93,8 @@ void Generator::Event(Bytes& out, unsigned char& runningStatus)
     const unsigned kind = Roll(100);
     if (kind < 45) {
         // A channel message, under running status where it may be.
-        const unsigned char status = runningStatus && Chance(60) ? runningStatus : static_cast<unsigned char>(0x80 + Roll(0x70));
+        const unsigned char status =
+            runningStatus && Chance(60) ? runningStatus : static_cast<unsigned char>(0x80 + Roll(0x70));
         if (status != runningStatus || Chance(30))
             out.push_back(status);
         runningStatus = status;
@@ -167,8 +168,20 @@ Bytes Generator::File()
     manyTracks_ = Chance(4);
     const unsigned tracks = manyTracks_ ? 250 + Roll(51) : 1 + Roll(4);
     const unsigned format = Chance(3) ? 2 + Roll(3) : Roll(2);
-    Bytes file {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(format),
-                static_cast<unsigned char>(tracks >> 8), static_cast<unsigned char>(tracks), 0, 96};
+    Bytes file {'M',
+                'T',
+                'h',
+                'd',
+                0,
+                0,
+                0,
+                6,
+                0,
+                static_cast<unsigned char>(format),
+                static_cast<unsigned char>(tracks >> 8),
+                static_cast<unsigned char>(tracks),
+                0,
+                96};
     for (unsigned t = 0; t < tracks; ++t) {
         const Bytes track = Track(t + 1 == tracks);
         file.insert(file.end(), track.begin(), track.end());

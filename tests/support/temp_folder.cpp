@@ -13,8 +13,9 @@ namespace {
 void MakeWritable(const std::filesystem::path& folder, std::error_code& error)
 {
     using std::filesystem::perms;
-    std::filesystem::permissions(folder, perms::owner_all | perms::group_read | perms::group_exec |
-                                             perms::others_read | perms::others_exec, error);
+    std::filesystem::permissions(
+        folder, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read | perms::others_exec,
+        error);
 }
 
 } // namespace
@@ -25,8 +26,8 @@ TempFolder::TempFolder()
     std::random_device seed;
     std::mt19937 numbers(seed());
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        const auto candidate = std::filesystem::temp_directory_path() /
-                               ("odelix-test-" + std::to_string(numbers() % 1000000000u));
+        const auto candidate =
+            std::filesystem::temp_directory_path() / ("odelix-test-" + std::to_string(numbers() % 1000000000u));
         if (std::filesystem::create_directory(candidate))
             path_ = candidate;
     }

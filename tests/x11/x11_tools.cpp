@@ -38,7 +38,7 @@ std::string Latin1ToUtf8(const unsigned char* text, unsigned long length)
     return utf8;
 }
 
-}  // namespace
+} // namespace
 
 DisplayPtr OpenDisplay(bool needs_xtest)
 {
@@ -74,7 +74,7 @@ std::optional<XEvent> NextEvent(Display* display, Clock::time_point deadline)
         const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return std::nullopt;
-        pollfd connection{ConnectionNumber(display), POLLIN, 0};
+        pollfd connection {ConnectionNumber(display), POLLIN, 0};
         if (poll(&connection, 1, static_cast<int>(std::min<long long>(left, 1000))) < 0 && errno != EINTR)
             throw Failure("lost the X connection");
     }
@@ -95,8 +95,8 @@ std::optional<Property> ReadProperty(Display* display, Window window, Atom name)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     // The length is in 32-bit units; this asks for everything at once.
-    const int status = XGetWindowProperty(display, window, name, 0, 0x1FFFFFFF, False, AnyPropertyType,
-                                          &property.type, &property.format, &property.count, &after, &data);
+    const int status = XGetWindowProperty(display, window, name, 0, 0x1FFFFFFF, False, AnyPropertyType, &property.type,
+                                          &property.format, &property.count, &after, &data);
     property.data.reset(data);
     if (status != Success || property.type == None)
         return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<std::string> WindowTitle(Display* display, Window window)
         return Latin1ToUtf8(bytes, name->count);
 
     // COMPOUND_TEXT and the like: Xlib knows how to convert them.
-    XTextProperty text{name->data.get(), name->type, name->format, name->count};
+    XTextProperty text {name->data.get(), name->type, name->format, name->count};
     char** list = nullptr;
     int count = 0;
     if (Xutf8TextPropertyToTextList(display, &text, &list, &count) < Success || list == nullptr)
@@ -139,7 +139,7 @@ bool IsShown(Display* display, Window window)
 std::vector<Window> AllWindows(Display* display)
 {
     std::vector<Window> windows;
-    std::vector<Window> pending{DefaultRootWindow(display)};
+    std::vector<Window> pending {DefaultRootWindow(display)};
     while (!pending.empty()) {
         const Window parent = pending.back();
         pending.pop_back();
@@ -181,4 +181,4 @@ std::optional<unsigned long> TryParseWindowId(std::string_view text)
     return value;
 }
 
-}  // namespace x11
+} // namespace x11

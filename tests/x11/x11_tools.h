@@ -36,8 +36,7 @@ struct XFreeDeleter {
             XFree(data);
     }
 };
-template <typename T>
-using XPtr = std::unique_ptr<T, XFreeDeleter>;
+template <typename T> using XPtr = std::unique_ptr<T, XFreeDeleter>;
 
 // Opens $DISPLAY and makes X errors non-fatal: windows come and go while
 // they are looked at, and a failed request shows in its return value or in
@@ -80,4 +79,4 @@ std::vector<Window> AllWindows(Display* display);
 int ParseInt(std::string_view text, std::string_view what);
 std::optional<unsigned long> TryParseWindowId(std::string_view text);
 
-}  // namespace x11
+} // namespace x11

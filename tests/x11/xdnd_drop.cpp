@@ -22,8 +22,8 @@ using namespace x11;
 namespace {
 
 constexpr long kOurVersion = 5;
-constexpr std::chrono::seconds kStatusTimeout{5};
-constexpr std::chrono::seconds kFinishTimeout{10};
+constexpr std::chrono::seconds kStatusTimeout {5};
+constexpr std::chrono::seconds kFinishTimeout {10};
 
 // An outcome for exit status 1.
 class Refused : public std::runtime_error {
@@ -49,14 +49,14 @@ struct Atoms {
         targets = get("TARGETS");
         timestamp = get("_ODELIX_XDND_TIMESTAMP");
     }
-    Atom aware, proxy, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets, timestamp;
+    Atom aware, proxy, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets,
+        timestamp;
 };
 
 class SourceWindow {
 public:
     explicit SourceWindow(Display* display)
-        : display_(display),
-          window_(XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0))
+        : display_(display), window_(XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0))
     {
         XSelectInput(display, window_, PropertyChangeMask);
     }
@@ -160,7 +160,7 @@ std::optional<Target> FindTarget(Display* display, int x, int y, const Atoms& at
             break;
         window = child;
         if (const auto version = AwareVersion(display, window, atoms))
-            found = Target{window, *version};
+            found = Target {window, *version};
     }
     return found;
 }
@@ -168,7 +168,7 @@ std::optional<Target> FindTarget(Display* display, int x, int y, const Atoms& at
 // Sends to `to` a message about the target window; false when it is gone.
 bool Send(Display* display, Window to, Window target, Atom type, long l0, long l1, long l2, long l3, long l4)
 {
-    XEvent event{};
+    XEvent event {};
     event.xclient.type = ClientMessage;
     event.xclient.display = display;
     event.xclient.window = target;
@@ -197,7 +197,7 @@ private:
     bool IsFromTarget(const XEvent& event, Atom type) const
     {
         return event.type == ClientMessage && event.xclient.message_type == type &&
-               static_cast<Window>(event.xclient.data.l[0]) == target_.window;
+            static_cast<Window>(event.xclient.data.l[0]) == target_.window;
     }
     void Message(Atom type, long l1, long l2, long l3, long l4)
     {
@@ -218,8 +218,8 @@ private:
 void Drag::Run(int x, int y)
 {
     // Without INCR transfers the whole list must fit in one request.
-    const long max_request = XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_)
-                                                                   : XMaxRequestSize(display_);
+    const long max_request =
+        XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
     if (static_cast<long>(uri_list_.size()) > max_request * 4 - 1024)
         throw Failure("too many files for one transfer");
 
@@ -238,7 +238,7 @@ void Drag::Run(int x, int y)
 
     // Three types or fewer go in the message itself (bit 0 of l[1] clear).
     Message(atoms_.enter, version << 24, Long(atoms_.uri_list), 0, 0);
-    Message(atoms_.position, 0, (long{x} << 16) | y, Long(time_), Long(atoms_.action_copy));
+    Message(atoms_.position, 0, (long {x} << 16) | y, Long(time_), Long(atoms_.action_copy));
 
     const auto answer_by = Clock::now() + kStatusTimeout;
     for (;;) {
@@ -281,7 +281,7 @@ void Drag::Run(int x, int y)
 
 void Drag::Serve(const XSelectionRequestEvent& request)
 {
-    XEvent reply{};
+    XEvent reply {};
     reply.xselection.type = SelectionNotify;
     reply.xselection.display = display_;
     reply.xselection.requestor = request.requestor;
@@ -306,7 +306,7 @@ void Drag::Serve(const XSelectionRequestEvent& request)
     TakeError(display_);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

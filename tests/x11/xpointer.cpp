@@ -39,8 +39,8 @@ constexpr std::string_view kUsage =
     "       odelix_xpointer timed-key COMBO      prints when the key went out\n"
     "Times are microseconds since 1970, as bash's EPOCHREALTIME counts them.\n";
 
-constexpr milliseconds kPoll{50};
-constexpr milliseconds kClickHold{50};
+constexpr milliseconds kPoll {50};
+constexpr milliseconds kClickHold {50};
 
 class UsageError : public Failure {
 public:
@@ -141,7 +141,8 @@ KeyCode KeyCodeFor(Display* display, KeySym keysym, bool& needs_shift)
     if (code == 0)
         throw Failure(std::string("the keyboard map has no key for ") + XKeysymToString(keysym));
     // "A" or "exclam" is the shifted level of its key.
-    needs_shift = XkbKeycodeToKeysym(display, code, 0, 0) != keysym && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
+    needs_shift =
+        XkbKeycodeToKeysym(display, code, 0, 0) != keysym && XkbKeycodeToKeysym(display, code, 0, 1) == keysym;
     return code;
 }
 
@@ -323,12 +324,12 @@ int Run(const Args& args)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     try {
-        return Run(Args{std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1))});
+        return Run(Args {std::span<char*>(argv + 1, static_cast<std::size_t>(argc - 1))});
     } catch (const UsageError& error) {
         std::cerr << "odelix_xpointer: " << error.what() << '\n' << kUsage;
     } catch (const std::exception& error) {

@@ -2,8 +2,8 @@
 // that keep the system's names (platform/api/win_api.h says which).
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #include <windowsx.h>
 
 #include "platform/api/windows/class_background.h"

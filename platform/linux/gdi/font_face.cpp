@@ -33,9 +33,9 @@ using FacePtr = std::unique_ptr<FT_FaceRec_, FaceDeleter>;
 
 // A rendered glyph: rows of bits, the leftmost pixel in the high bit.
 struct Glyph {
-    int left = 0;    // from the pen to the bitmap's left edge
-    int top = 0;     // from the baseline up to the bitmap's top edge
-    int width = 0;   // pixels
+    int left = 0;  // from the pen to the bitmap's left edge
+    int top = 0;   // from the baseline up to the bitmap's top edge
+    int width = 0; // pixels
     int rows = 0;
     int pitch = 0;   // bytes a row in `bits`
     int advance = 0; // pixels the pen moves on
@@ -49,8 +49,14 @@ struct Glyph {
 
 constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
 
-int WholePixels(FT_Pos value26dot6) { return static_cast<int>((value26dot6 + 32) >> 6); }
-int PixelsUp(FT_Pos value26dot6) { return static_cast<int>((value26dot6 + 63) >> 6); }
+int WholePixels(FT_Pos value26dot6)
+{
+    return static_cast<int>((value26dot6 + 32) >> 6);
+}
+int PixelsUp(FT_Pos value26dot6)
+{
+    return static_cast<int>((value26dot6 + 63) >> 6);
+}
 
 // The slot's bitmap as bits: a mono bitmap as it is, a grey one (a font
 // with grey embedded bitmaps) cut at half.
@@ -204,8 +210,8 @@ void Embolden(FontFace::Impl& impl)
         bold.bits.assign(static_cast<std::size_t>(bold.pitch * bold.rows), 0);
         for (int row = 0; row < glyph.rows; ++row)
             for (int column = 0; column < bold.width; ++column) {
-                const bool inked = (column < glyph.width && glyph.Bit(column, row)) ||
-                                   (column > 0 && glyph.Bit(column - 1, row));
+                const bool inked =
+                    (column < glyph.width && glyph.Bit(column, row)) || (column > 0 && glyph.Bit(column - 1, row));
                 if (inked)
                     bold.bits[static_cast<std::size_t>(row * bold.pitch + column / 8)] |=
                         static_cast<unsigned char>(0x80 >> (column % 8));
@@ -216,7 +222,9 @@ void Embolden(FontFace::Impl& impl)
 
 } // namespace
 
-FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl))
+{
+}
 
 FontFace::~FontFace() = default;
 
@@ -228,7 +236,10 @@ std::unique_ptr<FontFace> FontFace::Open(const std::string& path, int pixelSize)
     return std::unique_ptr<FontFace>(new FontFace(std::move(impl)));
 }
 
-const FontMetrics& FontFace::Metrics() const { return impl_->metrics; }
+const FontMetrics& FontFace::Metrics() const
+{
+    return impl_->metrics;
+}
 
 int FontFace::TextWidth(std::string_view text) const
 {

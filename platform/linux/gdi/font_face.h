@@ -18,7 +18,7 @@ struct FontMetrics {
 };
 
 enum class StockFontKind {
-    System,      // SYSTEM_FONT: bold, proportional, 16-pixel cell
+    System,       // SYSTEM_FONT: bold, proportional, 16-pixel cell
     AnsiVariable, // ANSI_VAR_FONT: regular, proportional, 13-pixel cell
     MenuDefault   // ANSI_VAR_FONT made bold, for a menu's default item
 };

@@ -68,7 +68,9 @@ void DestroySurface(SurfaceId id)
     State().surfaces.erase(id);
 }
 
-void SetTitle(SurfaceId, const std::string&) {}
+void SetTitle(SurfaceId, const std::string&)
+{
+}
 
 void Move(SurfaceId id, int x, int y)
 {
@@ -94,9 +96,13 @@ void SetTopmost(SurfaceId id, bool topmost)
         surface->topmost = topmost;
 }
 
-void SetIcon(SurfaceId, const std::uint32_t*, int, int) {}
+void SetIcon(SurfaceId, const std::uint32_t*, int, int)
+{
+}
 
-void Raise(SurfaceId) {}
+void Raise(SurfaceId)
+{
+}
 
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
 {
@@ -133,7 +139,9 @@ bool NextEvent(BackendEvent& event)
     return true;
 }
 
-void WaitEvent(int) {}
+void WaitEvent(int)
+{
+}
 
 PointerState Pointer()
 {
@@ -141,7 +149,9 @@ PointerState Pointer()
 }
 
 // Headless input already reaches the program wherever it happens.
-void CaptureOutside(SurfaceId) {}
+void CaptureOutside(SurfaceId)
+{
+}
 
 void SetDropTarget(SurfaceId id, bool accepts)
 {

@@ -211,8 +211,7 @@ void KeepFocusFrom(SurfaceId menu, const XFocus& before)
 {
     Display* display = nullptr;
     Window window = None;
-    if (!before.display || before.window == None || before.window == PointerRoot ||
-        !X11WindowOf(menu, display, window))
+    if (!before.display || before.window == None || before.window == PointerRoot || !X11WindowOf(menu, display, window))
         return;
     Window now = None;
     int revert = 0;
@@ -364,8 +363,8 @@ bool GrabPointer(SurfaceId id)
     if (!X11WindowOf(id, display, window))
         return false;
     constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const bool grabbed = XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None,
-                                      None, CurrentTime) == GrabSuccess;
+    const bool grabbed = XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
+                                      CurrentTime) == GrabSuccess;
     XFlush(display);
     return grabbed;
 }
@@ -414,9 +413,9 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
             return false;
         out.kind = BackendEventKind::MouseButton;
         out.down = in.type == ButtonPress;
-        out.button = in.xbutton.button == Button1   ? MouseButton::Left
-                     : in.xbutton.button == Button3 ? MouseButton::Right
-                                                    : MouseButton::Middle;
+        out.button = in.xbutton.button == Button1 ? MouseButton::Left
+            : in.xbutton.button == Button3        ? MouseButton::Right
+                                                  : MouseButton::Middle;
         out.x = in.xbutton.x_root;
         out.y = in.xbutton.y_root;
         out.surface = SurfaceOfX11Window(in.xbutton.window);
@@ -436,7 +435,7 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
     case SDL_SYSWMEVENT:
 
         return grabbed && in.syswm.msg && in.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-               TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
+            TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (grabbed)

@@ -52,8 +52,8 @@ Refusal* Open(const char* displayName)
     made->xdndDrop = XInternAtom(d, "XdndDrop", False);
     made->xdndFinished = XInternAtom(d, "XdndFinished", False);
     // Never mapped; a proxy names itself as its own proxy and is XDND aware.
-    made->proxy = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                CopyFromParent, 0, nullptr);
+    made->proxy = XCreateWindow(d, DefaultRootWindow(d), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                                0, nullptr);
     const long version = kXdndVersion;
     XChangeProperty(d, made->proxy, XInternAtom(d, "XdndAware", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&version), 1);

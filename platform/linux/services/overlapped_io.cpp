@@ -27,8 +27,8 @@ struct Transfer {
 // bytes moved, or -1 with errno.
 ssize_t Move(const Transfer& transfer)
 {
-    const off_t start = static_cast<off_t>((std::uint64_t {transfer.overlapped->OffsetHigh} << 32)
-                                           | transfer.overlapped->Offset);
+    const off_t start =
+        static_cast<off_t>((std::uint64_t {transfer.overlapped->OffsetHigh} << 32) | transfer.overlapped->Offset);
     DWORD done = 0;
     while (done < transfer.count) {
         char* at = transfer.buffer + done;
@@ -55,7 +55,7 @@ constexpr DWORD kInlineBytes = 64 * 1024;
 
 class Worker {
 public:
-    Worker() : thread_([this] { Run(); }) {}
+    Worker() : thread_([this] { Run(); }) { }
     ~Worker()
     {
         {

@@ -135,7 +135,7 @@ std::optional<Entry> EntryOf(std::string_view text)
     const std::size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return Entry{Trimmed(trimmed.substr(0, equals)), Trimmed(trimmed.substr(equals + 1))};
+    return Entry {Trimmed(trimmed.substr(0, equals)), Trimmed(trimmed.substr(equals + 1))};
 }
 
 std::string_view Unquoted(std::string_view value)
@@ -158,13 +158,11 @@ std::size_t NextHeader(const Profile& profile, std::size_t from)
     return from;
 }
 
-std::optional<SectionRange> FindSection(const Profile& profile, std::string_view name,
-                                        std::size_t from = 0)
+std::optional<SectionRange> FindSection(const Profile& profile, std::string_view name, std::size_t from = 0)
 {
-    for (std::size_t i = NextHeader(profile, from); i < profile.lines.size();
-         i = NextHeader(profile, i + 1)) {
+    for (std::size_t i = NextHeader(profile, from); i < profile.lines.size(); i = NextHeader(profile, i + 1)) {
         if (SameName(*SectionName(profile.lines[i].text), name))
-            return SectionRange{i, NextHeader(profile, i + 1)};
+            return SectionRange {i, NextHeader(profile, i + 1)};
     }
     return std::nullopt;
 }
@@ -203,7 +201,7 @@ std::string ParentFolder(const std::string& path)
 // Makes the folder and any missing parents; errno tells why not.
 bool MakeFolders(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     if (stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return true;
@@ -232,7 +230,7 @@ bool MakeFolders(const std::string& path)
 std::optional<std::string> ResolvedPath(std::string path)
 {
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
+        struct stat info { };
         if (lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT)
                 return path;
@@ -255,8 +253,8 @@ std::optional<std::string> ResolvedPath(std::string path)
 
 class UniqueFd {
 public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit UniqueFd(int fd) : fd_(fd) { }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     // Keeps errno, which still tells why the caller gave up.
@@ -297,7 +295,7 @@ std::optional<FileContents> ReadWhole(const std::string& path)
             return contents;
         return std::nullopt;
     }
-    struct stat info {};
+    struct stat info { };
     if (fstat(file.Get(), &info) != 0)
         return std::nullopt;
     if (!S_ISREG(info.st_mode)) {
@@ -362,10 +360,10 @@ public:
 
     static std::optional<ProfileReplacement> Create(const std::string& folder, mode_t mode)
     {
-        static std::atomic<unsigned> counter{0};
+        static std::atomic<unsigned> counter {0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string path = folder + "/.win.ini." + std::to_string(getpid()) + "." +
-                               std::to_string(counter.fetch_add(1)) + ".tmp";
+            std::string path =
+                folder + "/.win.ini." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1)) + ".tmp";
             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0)
                 return ProfileReplacement(fd, std::move(path), mode);
@@ -383,8 +381,7 @@ public:
     // Writes the bytes and puts the file in place of target.
     bool Commit(std::string_view bytes, const std::string& target)
     {
-        if (fchmod(fd_.Get(), mode_) != 0 || !WriteAll(fd_.Get(), bytes) || fsync(fd_.Get()) != 0 ||
-            !fd_.Close())
+        if (fchmod(fd_.Get(), mode_) != 0 || !WriteAll(fd_.Get(), bytes) || fsync(fd_.Get()) != 0 || !fd_.Close())
             return false;
         if (rename(path_.c_str(), target.c_str()) != 0)
             return false;
@@ -393,7 +390,7 @@ public:
     }
 
 private:
-    ProfileReplacement(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) {}
+    ProfileReplacement(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) { }
 
     UniqueFd fd_;
     std::string path_;
@@ -584,8 +581,7 @@ UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
     return negative ? 0u - result : result;
 }
 
-DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                       DWORD nSize)
+DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize)
 {
     const Profile profile = ReadProfile();
     if (lpAppName == nullptr) {
@@ -607,8 +603,7 @@ DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPS
         return CopyList(keys, lpReturnedString, nSize);
     }
     const auto value = ProfileValue(profile, lpAppName, lpKeyName);
-    return CopyString(value ? std::string_view(*value) : lpDefault ? lpDefault : "", lpReturnedString,
-                      nSize);
+    return CopyString(value ? std::string_view(*value) : lpDefault ? lpDefault : "", lpReturnedString, nSize);
 }
 
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)

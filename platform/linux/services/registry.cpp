@@ -56,7 +56,7 @@ class OpenKeys {
 public:
     HKEY Add(std::vector<std::string> path)
     {
-        auto key = std::make_unique<HKEY__>(HKEY__{std::move(path)});
+        auto key = std::make_unique<HKEY__>(HKEY__ {std::move(path)});
         const std::lock_guard lock(mutex_);
         keys_.push_back(std::move(key));
         return keys_.back().get();

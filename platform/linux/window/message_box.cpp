@@ -220,8 +220,8 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
     if (owner)
         EnableWindow(owner, FALSE);
     const DWORD exStyle = owner && owner->topmost ? WS_EX_TOPMOST : 0;
-    HWND box = CreateWindowEx(exStyle, "#32770", caption.c_str(), WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, x, y,
-                              width, height, owner, nullptr, nullptr, nullptr);
+    HWND box = CreateWindowEx(exStyle, "#32770", caption.c_str(), WS_POPUP | WS_BORDER | WS_CLIPCHILDREN, x, y, width,
+                              height, owner, nullptr, nullptr, nullptr);
     if (!box) {
         if (owner && ownerWasEnabled)
             EnableWindow(owner, TRUE);

@@ -79,8 +79,8 @@ void RouteMouseButton(HWND top, const BackendEvent& event)
         return;
     if (queue.capture && IsLiveWindow(queue.capture)) {
         const POINT p = ClientPoint(queue.capture, event.x, event.y);
-        const UINT message = left ? (event.down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                                  : (event.down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+        const UINT message =
+            left ? (event.down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (event.down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
         Post(queue.capture, message, 0, MAKELPARAM(p.x, p.y));
         return;
     }
@@ -94,12 +94,12 @@ void RouteMouseButton(HWND top, const BackendEvent& event)
         return;
     if (hit == HTCLIENT) {
         const POINT p = ClientPoint(target, event.x, event.y);
-        const UINT message = left ? (event.down ? WM_LBUTTONDOWN : WM_LBUTTONUP)
-                                  : (event.down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+        const UINT message =
+            left ? (event.down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (event.down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
         Post(target, message, 0, MAKELPARAM(p.x, p.y));
     } else {
-        const UINT message = left ? (event.down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP)
-                                  : (event.down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP);
+        const UINT message =
+            left ? (event.down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP) : (event.down ? WM_NCRBUTTONDOWN : WM_NCRBUTTONUP);
         Post(target, message, static_cast<WPARAM>(hit), MAKELPARAM(event.x, event.y));
     }
 }
@@ -118,8 +118,7 @@ void RouteKey(HWND top, const BackendEvent& event)
     if (!top || !top->enabled)
         return;
     const bool system = event.alt || event.virtualKey == VK_MENU;
-    const UINT message = system ? (event.down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
-                                : (event.down ? WM_KEYDOWN : WM_KEYUP);
+    const UINT message = system ? (event.down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (event.down ? WM_KEYDOWN : WM_KEYUP);
     LPARAM lParam = 1;
     if (event.alt)
         lParam |= KF_ALTDOWN_LPARAM;
@@ -343,8 +342,7 @@ BOOL TranslateMessage(const MSG* lpMsg)
         else if ((key >= '0' && key <= '9') || key == VK_SPACE || key == VK_RETURN || key == VK_ESCAPE)
             character = key;
         if (character)
-            PostMessage(lpMsg->hwnd, lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, character,
-                        lpMsg->lParam);
+            PostMessage(lpMsg->hwnd, lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, character, lpMsg->lParam);
     }
     return TRUE;
 }
@@ -418,4 +416,3 @@ BOOL ReleaseCapture()
     platform::TheQueue().capture = nullptr;
     return TRUE;
 }
-

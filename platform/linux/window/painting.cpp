@@ -26,7 +26,8 @@ RECT Intersect(const RECT& a, const RECT& b)
 
 RECT Union(const RECT& a, const RECT& b)
 {
-    return RECT {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return RECT {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                 std::max(a.bottom, b.bottom)};
 }
 
 RECT WholeClient(HWND window)

@@ -288,7 +288,8 @@ void HandleKey(Tracker& tracker, const BackendEvent& event)
         Enter(tracker);
         return;
     default:
-        if ((event.virtualKey >= 'A' && event.virtualKey <= 'Z') || (event.virtualKey >= '0' && event.virtualKey <= '9'))
+        if ((event.virtualKey >= 'A' && event.virtualKey <= 'Z') ||
+            (event.virtualKey >= '0' && event.virtualKey <= '9'))
             HandleLetter(tracker, static_cast<char>(event.virtualKey));
         return;
     }
