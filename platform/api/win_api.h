@@ -4,33 +4,34 @@
 // types and constants.  Only the services the program uses are declared,
 // with the meanings Windows gives them.
 //
-// Where each service comes from:
+// Where each service comes from (platform/windows is our layer in
+// odelix.exe, platform/linux everything on Linux):
 //
-//   service                               on Windows (odelix.exe)        elsewhere
-//   ------------------------------------  -----------------------------  -------------------------
-//   windows, messages, painting, GDI and  the system (USER32, GDI32)     platform/window, gdi,
-//   stock fonts, menus, TrackPopupMenu,                                  sdl, headless
+//   service                               on Windows (odelix.exe)        on Linux (platform/linux/)
+//   ------------------------------------  -----------------------------  --------------------------
+//   windows, messages, painting, GDI and  the system (USER32, GDI32)     window/, gdi/, and the
+//   stock fonts, menus, TrackPopupMenu,                                  displays sdl/, headless/
 //   message boxes, icons, LoadIcon
-//   DragAcceptFiles, DragFinish           the system (SHELL32)           platform/window
-//   DragQueryFile                         platform/win32 (UTF-8 names    platform/window
+//   DragAcceptFiles, DragFinish           the system (SHELL32)           window/
+//   DragQueryFile                         platform/windows (UTF-8 names  window/
 //                                         over DragQueryFileW)
-//   file and directory services,          platform/win32 (UTF-8 names    platform/posix
+//   file and directory services,          platform/windows (UTF-8 names  services/
 //   GetLongPathName                       over the wide services)
-//   ReadFile, WriteFile, overlapped I/O,  the system (KERNEL32)          platform/posix
+//   ReadFile, WriteFile, overlapped I/O,  the system (KERNEL32)          services/
 //   FlushFileBuffers, CloseHandle, errors
-//   GetProfileInt, WriteProfileString     platform/win32 (WIN.INI, and   platform/posix
+//   GetProfileInt, WriteProfileString     platform/windows (WIN.INI, and services/
 //                                         %APPDATA%\Odelix\win.ini when
 //                                         WIN.INI cannot be written)
-//   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) platform/posix
-//   GetVersion, GetModuleHandle           the system (KERNEL32)          platform/posix
-//   SetClassLongPtr                       platform/win32 (a new brush    platform/window
+//   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) services/
+//   GetVersion, GetModuleHandle           the system (KERNEL32)          services/
+//   SetClassLongPtr                       platform/windows (a new brush  window/
 //                                         erases at the next paint)
-//   the command tail, standard error      platform/win32, platform/      the C++ runtime (argv,
-//                                         command_tail                    std::cerr)
+//   the command tail, standard error      platform/windows,              the C++ runtime (argv,
+//                                         platform/common/command_tail   std::cerr)
 //
-// On Windows this header gives way to the system's own and to
-// platform/win32/utf8_services.h; elsewhere the declarations below are
-// implemented by our layer.
+// On Windows this header gives way to the system's own and to the few
+// services of our layer that keep the system's names (platform/api/windows/);
+// elsewhere the declarations below are implemented by platform/linux.
 #pragma once
 
 #if defined(_WIN32)
