@@ -7,7 +7,7 @@
 
 class FileTransfer {
 public:
-    explicit FileTransfer(HANDLE file) : file_(file) { }
+    explicit FileTransfer(HANDLE file) : file_(file) {}
     FileTransfer(const FileTransfer&) = delete;
     FileTransfer& operator=(const FileTransfer&) = delete;
     // The buffer of a transfer under way must outlive it.

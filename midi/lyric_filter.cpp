@@ -69,7 +69,7 @@ enum class Step : std::uint8_t { Event, Data, Stop };
 
 class Filter {
 public:
-    Filter(ByteReader& in, ByteWriter& out, ByteWriter* lyrics) : in_(in), out_(out), lyrics_(lyrics) { }
+    Filter(ByteReader& in, ByteWriter& out, ByteWriter* lyrics) : in_(in), out_(out), lyrics_(lyrics) {}
 
     FilterResult Run();
 

@@ -9,7 +9,7 @@
 
 class StagedFile {
 public:
-    explicit StagedFile(std::string destination) : destination_(std::move(destination)) { }
+    explicit StagedFile(std::string destination) : destination_(std::move(destination)) {}
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
     // Anything not committed is deleted.

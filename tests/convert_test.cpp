@@ -231,7 +231,7 @@ void PrintTo(const CopyCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CopyTest : public testing::TestWithParam<CopyCase> { };
+class CopyTest : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyTest, WritesTheExpectedCopy)
 {
@@ -332,7 +332,7 @@ void PrintTo(const OutcomeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class OutcomeTest : public testing::TestWithParam<OutcomeCase> { };
+class OutcomeTest : public testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(OutcomeTest, KeepsNoCopy)
 {

@@ -93,7 +93,7 @@ void PrintTo(const LanguageCase& c, std::ostream* out)
     *out << (c.language == kGerman ? "German" : "English");
 }
 
-class HelpFaceTest : public HelpWindowTest, public ::testing::WithParamInterface<LanguageCase> { };
+class HelpFaceTest : public HelpWindowTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(HelpFaceTest, ShowsIconHeadingPanelAndTheNineteenLines)
 {
@@ -168,7 +168,7 @@ void PrintTo(const ScreenCase& c, std::ostream* out)
     *out << c.width << "x" << c.height << " screen";
 }
 
-class HelpPlacementTest : public HelpWindowTest, public ::testing::WithParamInterface<ScreenCase> { };
+class HelpPlacementTest : public HelpWindowTest, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(HelpPlacementTest, OpensCentredOnTheScreen)
 {
@@ -234,7 +234,7 @@ void PrintTo(const TopmostCase& c, std::ostream* out)
     *out << (c.topmost ? "on top" : "not on top");
 }
 
-class HelpTopmostTest : public HelpWindowTest, public ::testing::WithParamInterface<TopmostCase> { };
+class HelpTopmostTest : public HelpWindowTest, public ::testing::WithParamInterface<TopmostCase> {};
 
 TEST_P(HelpTopmostTest, StaysOnTopAsTheOptionSaysAndFollowsItWhenOpenedAgain)
 {

@@ -55,7 +55,7 @@ Bytes BytesOf(const std::string& text)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info { };
+    struct stat info {};
     EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -324,9 +324,9 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheOldProfileAndNoTemporaryFile)
 
     rlimit oldLimit {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
-    struct sigaction ignore { };
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
-    struct sigaction oldAction { };
+    struct sigaction oldAction {};
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &oldAction), 0);
     rlimit small = oldLimit;
     small.rlim_cur = 1024;

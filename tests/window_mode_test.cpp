@@ -20,7 +20,7 @@ using namespace smf;
 
 namespace {
 
-class WindowModeSettingsTest : public WindowModeTest { };
+class WindowModeSettingsTest : public WindowModeTest {};
 
 TEST_F(WindowModeSettingsTest, AFirstStartUsesTheDefaultsAndWritesTheSection)
 {
@@ -102,7 +102,7 @@ TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
         "[Last]\na=b\n");
 }
 
-class WindowModeExitTest : public WindowModeTest { };
+class WindowModeExitTest : public WindowModeTest {};
 
 TEST_F(WindowModeExitTest, EveryWayToCloseEndsTheLoopAndSavesThePlace)
 {

@@ -35,10 +35,10 @@ inline constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
 class UniqueModule {
 public:
     UniqueModule() = default;
-    explicit UniqueModule(HMODULE module) : module_(module) { }
+    explicit UniqueModule(HMODULE module) : module_(module) {}
     UniqueModule(const UniqueModule&) = delete;
     UniqueModule& operator=(const UniqueModule&) = delete;
-    UniqueModule(UniqueModule&& other) noexcept : module_(std::exchange(other.module_, nullptr)) { }
+    UniqueModule(UniqueModule&& other) noexcept : module_(std::exchange(other.module_, nullptr)) {}
     UniqueModule& operator=(UniqueModule&& other) noexcept
     {
         if (this != &other) {

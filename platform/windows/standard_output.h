@@ -18,7 +18,7 @@ namespace platform {
 class StandardOutputBuffer : public std::streambuf {
 public:
     // which: STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.
-    explicit StandardOutputBuffer(DWORD which) : which_(which) { }
+    explicit StandardOutputBuffer(DWORD which) : which_(which) {}
     StandardOutputBuffer(const StandardOutputBuffer&) = delete;
     StandardOutputBuffer& operator=(const StandardOutputBuffer&) = delete;
     ~StandardOutputBuffer() override;

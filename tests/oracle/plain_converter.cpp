@@ -30,7 +30,7 @@ bool HoldsMarker(const Bytes& data)
 
 class Walk {
 public:
-    explicit Walk(const Bytes& source) : in_(source) { }
+    explicit Walk(const Bytes& source) : in_(source) {}
 
     PlainResult Run(bool unrestricted);
 

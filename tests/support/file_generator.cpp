@@ -9,7 +9,7 @@ constexpr std::string_view kMarker = "(C)Tunari";
 
 class Generator {
 public:
-    explicit Generator(std::uint32_t seed) : rng_(seed) { }
+    explicit Generator(std::uint32_t seed) : rng_(seed) {}
 
     Bytes File();
 

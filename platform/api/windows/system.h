@@ -2,8 +2,10 @@
 // that keep the system's names (platform/api/win_api.h says which).
 #pragma once
 
-#include <shellapi.h>
+// windows.h comes first: the other system headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include "platform/api/windows/class_background.h"

@@ -8,8 +8,10 @@
 // profile.cpp.
 #pragma once
 
-#include <shellapi.h>
+// windows.h comes first: the other system headers build on it.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #undef CreateFile
 #undef DeleteFile

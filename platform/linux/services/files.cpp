@@ -80,7 +80,7 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
         return INVALID_HANDLE_VALUE;
     }
     // Windows opens no folder as a file; POSIX would, and fail on the first read.
-    struct stat info { };
+    struct stat info {};
     if (fstat(descriptor, &info) != 0 || S_ISDIR(info.st_mode)) {
         close(descriptor);
         SetLastError(ERROR_ACCESS_DENIED);
@@ -175,7 +175,7 @@ BOOL FlushFileBuffers(HANDLE hFile)
 
 BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFileInformation)
 {
-    struct stat info { };
+    struct stat info {};
     if (fstat(DescriptorOf(hFile), &info) != 0)
         return FailFromErrno();
     *lpFileInformation = {};
@@ -207,7 +207,7 @@ BOOL DeleteFile(LPCSTR lpFileName)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    struct stat info { };
+    struct stat info {};
     if (lstat(lpFileName, &info) == 0 && S_ISDIR(info.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -231,7 +231,7 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
             return FailFromErrno();
         return TRUE;
     }
-    struct stat info { };
+    struct stat info {};
     if (stat(lpNewFileName, &info) == 0 && S_ISDIR(info.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -243,7 +243,7 @@ BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
 
 DWORD GetFileAttributes(LPCSTR lpFileName)
 {
-    struct stat info { };
+    struct stat info {};
     if (!IsValidPath(lpFileName)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_FILE_ATTRIBUTES;
@@ -259,7 +259,7 @@ DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
 {
     // A POSIX path has no short form: the long name is the path itself, for
     // any path that names an existing file.
-    struct stat info { };
+    struct stat info {};
     if (!IsValidPath(lpszShortPath) || stat(lpszShortPath, &info) != 0) {
         if (IsValidPath(lpszShortPath))
             FailFromErrno();

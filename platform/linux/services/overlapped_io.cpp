@@ -55,7 +55,7 @@ constexpr DWORD kInlineBytes = 64 * 1024;
 
 class Worker {
 public:
-    Worker() : thread_([this] { Run(); }) { }
+    Worker() : thread_([this] { Run(); }) {}
     ~Worker()
     {
         {

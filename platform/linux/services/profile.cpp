@@ -201,7 +201,7 @@ std::string ParentFolder(const std::string& path)
 // Makes the folder and any missing parents; errno tells why not.
 bool MakeFolders(const std::string& path)
 {
-    struct stat info { };
+    struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
         if (S_ISDIR(info.st_mode))
             return true;
@@ -230,7 +230,7 @@ bool MakeFolders(const std::string& path)
 std::optional<std::string> ResolvedPath(std::string path)
 {
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat info { };
+        struct stat info {};
         if (lstat(path.c_str(), &info) != 0) {
             if (errno == ENOENT)
                 return path;
@@ -253,8 +253,8 @@ std::optional<std::string> ResolvedPath(std::string path)
 
 class UniqueFd {
 public:
-    explicit UniqueFd(int fd) : fd_(fd) { }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
     // Keeps errno, which still tells why the caller gave up.
@@ -295,7 +295,7 @@ std::optional<FileContents> ReadWhole(const std::string& path)
             return contents;
         return std::nullopt;
     }
-    struct stat info { };
+    struct stat info {};
     if (fstat(file.Get(), &info) != 0)
         return std::nullopt;
     if (!S_ISREG(info.st_mode)) {
@@ -390,7 +390,7 @@ public:
     }
 
 private:
-    ProfileReplacement(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) { }
+    ProfileReplacement(int fd, std::string path, mode_t mode) : fd_(fd), path_(std::move(path)), mode_(mode) {}
 
     UniqueFd fd_;
     std::string path_;

@@ -25,7 +25,7 @@ namespace {
 
 bool IsProgramFile(const std::string& path)
 {
-    struct stat info { };
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
@@ -71,8 +71,8 @@ UINT ResultForErrno(int error)
 class Fd {
 public:
     Fd() = default;
-    explicit Fd(int fd) : fd_(fd) { }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     Fd& operator=(Fd&& other) noexcept
     {
         if (this != &other) {
@@ -136,7 +136,7 @@ void CloseAllAbove2Except(int keep, int lastFd)
 
 void WriteErrno(int fd, int error)
 {
-    while (write(fd, &error, sizeof error) < 0 && errno == EINTR) { }
+    while (write(fd, &error, sizeof error) < 0 && errno == EINTR) {}
 }
 
 // The grandchild: becomes a session of its own, drops what it inherited and
@@ -206,7 +206,7 @@ UINT WinExec(LPCSTR lpCmdLine, UINT /*uCmdShow*/)
 
     writing.Close();
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 
     // The pipe closes without a word when the exec succeeds.
     int error = 0;
