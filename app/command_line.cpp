@@ -23,6 +23,13 @@ std::vector<std::string> SplitCommandTail(const std::string& tail)
 void RunCommandLineBatch(AppState& state, std::ostream& report)
 {
     for (const std::string& name : state.commandNames) {
+        // A name the user gave that is not taken is said, without changing
+        // the exit status; the blanks between names give none.
+        if (!HasMidExtension(name)) {
+            if (!name.empty())
+                report << "odelix: " << name << ": " << DescribeOutcome(PassedOver()) << '\n';
+            continue;
+        }
         ProcessFile(state, name);
         const FileResult result = state.lastOutcome.result;
         if (result == FileResult::Refused || result == FileResult::Failed)

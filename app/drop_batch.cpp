@@ -1,6 +1,6 @@
 #include "app/drop_batch.h"
 
-#include <vector>
+#include <utility>
 
 #include "app/failure_report.h"
 #include "app/process_file.h"
@@ -24,34 +24,60 @@ std::string DroppedName(HDROP drop, UINT index)
 
 } // namespace
 
-void RunDropBatch(AppState& state, HDROP drop)
+void QueueDropBatch(AppState& state, HDROP drop)
 {
     const UINT count = DragQueryFile(drop, kCountQuery, nullptr, 0);
-    std::vector<std::string> names;
+    PendingBatch batch;
     for (UINT index = 0; index < count; ++index)
-        names.push_back(DroppedName(drop, index));
+        batch.names.push_back(DroppedName(drop, index));
     DragFinish(drop);
-    RunFileBatch(state, names);
+    state.pendingBatches.push_back(std::move(batch));
 }
 
-void RunFileBatch(AppState& state, const std::vector<std::string>& names)
+void QueueNamedBatch(AppState& state, std::vector<std::string> names)
 {
+    state.pendingBatches.push_back(PendingBatch {std::move(names), true});
+}
+
+void RunPendingBatches(AppState& state)
+{
+    if (state.batchRunning)
+        return;
+    while (!state.exitRequested && !state.pendingBatches.empty()) {
+        const PendingBatch batch = std::move(state.pendingBatches.front());
+        state.pendingBatches.pop_front();
+        RunFileBatch(state, batch);
+    }
+}
+
+void RunFileBatch(AppState& state, const PendingBatch& batch)
+{
+    state.batchRunning = kFlagOn;
     state.convertedCount = 0;
     state.refusedCount = 0;
     state.failedCount = 0;
     std::vector<FailedFile> failures;
-    for (const std::string& name : names) {
-        if (!HasMidExtension(name))
+    for (const std::string& name : batch.names) {
+        // A request to end stops the batch after the file being converted.
+        if (state.exitRequested)
+            break;
+        if (!HasMidExtension(name)) {
+            if (batch.named && !name.empty())
+                failures.push_back(FailedFile {name, PassedOver()});
             continue;
+        }
         ProcessFile(state, name);
         if (state.lastOutcome.result == FileResult::Failed)
             failures.push_back(FailedFile {name, state.lastOutcome});
     }
+    state.batchRunning = kFlagOff;
+    if (state.exitRequested)
+        return;
     if (state.interactive)
         ShowBatchResult(state, state.convertedCount);
     const std::string& caption = Text(state, TextRow::AppTitle);
     if (state.refusedCount > 0)
         MessageBox(state.mainWindow, RefusalMessage(state, state.refusedCount).c_str(), caption.c_str(), MB_OK);
-    if (!failures.empty())
+    if (!failures.empty() && !state.exitRequested)
         MessageBox(state.mainWindow, FailureMessage(state, failures).c_str(), caption.c_str(), MB_OK);
 }

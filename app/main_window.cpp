@@ -65,11 +65,17 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return 0;
     }
     case WM_CLOSE:
+        // Also ends a message box that is open and a batch under way.
         state->exitRequested = kFlagOn;
+        PostQuitMessage(0);
         return 0;
     case WM_NCHITTEST:
         return HTCAPTION;
     case WM_NCRBUTTONDOWN:
+        // The menu's commands change what a batch works with; while one is
+        // under way the click is let go.
+        if (state->batchRunning)
+            return 0;
         TrackPopupMenu(state->popupMenu, TPM_RIGHTBUTTON, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), 0, window,
                        nullptr);
         // Not passed on: the system's default handling of a right press on
@@ -80,7 +86,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         RunCommand(*state, LOWORD(wParam));
         break;
     case WM_DROPFILES:
-        RunDropBatch(*state, reinterpret_cast<HDROP>(wParam));
+        // Converted by the message loop in its turn, also when it comes
+        // during another batch or while the menu is open.
+        QueueDropBatch(*state, reinterpret_cast<HDROP>(wParam));
         break;
     default:
         break;

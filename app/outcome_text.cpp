@@ -30,6 +30,8 @@ struct Phrases {
     const char* cannotCreateFile;
     const char* cannotWrite;
     const char* cannotReplace;
+    const char* notMidFile;
+    const char* abandoned;
     const char* unknownOutcome;
 };
 
@@ -57,6 +59,8 @@ constexpr Phrases kEnglishPhrases {
     "cannot create a file beside @",
     "cannot write @",
     "cannot put the copy in place at @",
+    "not a .mid file",
+    "left unfinished as the program ended",
     "unknown outcome",
 };
 
@@ -86,6 +90,8 @@ constexpr Phrases kGermanPhrases {
     "kann keine Datei neben @ anlegen",
     "kann @ nicht schreiben",
     "kann die Kopie nicht nach @ stellen",
+    "keine .mid-Datei",
+    "nicht fertig, weil das Programm endete",
     "unbekanntes Ergebnis",
 };
 
@@ -184,6 +190,10 @@ std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
         return WithError(Fill(p.cannotWrite, subject, 0), outcome.systemError);
     case OutcomeReason::CannotReplaceFile:
         return WithError(Fill(p.cannotReplace, subject, 0), outcome.systemError);
+    case OutcomeReason::NotMidFile:
+        return p.notMidFile;
+    case OutcomeReason::Abandoned:
+        return p.abandoned;
     }
     return p.unknownOutcome;
 }

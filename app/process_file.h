@@ -18,6 +18,14 @@ struct OutputNames {
 // Whether path ends in ".mid", in any case.
 bool HasMidExtension(const std::string& path);
 
+// The outcome of a name chosen by the user that does not end in ".mid".
+inline FileOutcome PassedOver()
+{
+    FileOutcome outcome;
+    outcome.reason = OutcomeReason::NotMidFile;
+    return outcome;
+}
+
 // The output names for a path that ends in ".mid".
 OutputNames OutputNamesFor(const std::string& path);
 

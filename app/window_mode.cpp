@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/batch_pump.h"
 #include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "app/outcome_text.h"
@@ -54,7 +55,8 @@ bool StartWindowMode(AppState& state)
     LoadSettings(state);
     state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;
-    state.showProgress = ShowProgress;
+    state.showProgress = ShowFileStarting;
+    state.keepAlive = KeepWindowAlive;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
     BuildTextTable(state);
@@ -73,8 +75,14 @@ void RunMessageLoop(AppState& state)
     MSG message {};
     while (!state.exitRequested) {
         if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                break;
             TranslateMessage(&message);
             DispatchMessage(&message);
+        } else if (!state.pendingBatches.empty()) {
+            RunPendingBatches(state);
+        } else {
+            WaitMessage();
         }
     }
 }
@@ -103,7 +111,7 @@ int RunWindowMode(AppState& state, std::ostream& report)
     }
     if (!state.windowFiles.empty()) {
         UpdateWindow(state.mainWindow);
-        RunFileBatch(state, state.windowFiles);
+        QueueNamedBatch(state, state.windowFiles);
     }
     RunMessageLoop(state);
     ShutDown(state);

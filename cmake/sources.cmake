@@ -28,6 +28,7 @@ set(ODELIX_BATCH_SOURCES
 
 # The window mode: its start-up, windows, menu, drops and faces.
 set(ODELIX_WINDOW_MODE_SOURCES
+  app/batch_pump.cpp
   app/drop_batch.cpp
   app/main_window.cpp
   app/popup_menu.cpp

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,14 @@ using Flag = std::uint8_t;
 inline constexpr Flag kFlagOff = 0;
 inline constexpr Flag kFlagOn = 255;
 
+// Files waiting for their turn in the window, as one batch each: a drop, or
+// the files named on a command line (`named`: each one chosen by the user,
+// so a name passed over is reported).
+struct PendingBatch {
+    std::vector<std::string> names;
+    bool named = false;
+};
+
 struct AppState {
     // The file names of the command line, each one whole name, in order.
     std::vector<std::string> commandNames;
@@ -26,6 +35,14 @@ struct AppState {
     // Shows the name of the file being converted while `interactive` is on;
     // set by the window mode, which alone can draw.
     void (*showProgress)(AppState& state, const std::string& shownName) = nullptr;
+    // Called by the conversion as it goes (done of total source bytes), so
+    // that the window keeps answering; false abandons the file.  Set by the
+    // window mode.
+    bool (*keepAlive)(AppState& state, std::uint64_t done, std::uint64_t total) = nullptr;
+    // The batches waiting in the window, in the order they came, and
+    // whether one is being converted now.
+    std::deque<PendingBatch> pendingBatches;
+    Flag batchRunning = kFlagOff;
 
     std::int16_t windowX = 0;
     std::int16_t windowY = 0;

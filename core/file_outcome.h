@@ -30,6 +30,10 @@ enum class OutcomeReason : std::uint8_t {
     CannotCreateFile,
     CannotWriteFile,
     CannotReplaceFile,
+    // A name chosen by the user that is passed over; counted nowhere.
+    NotMidFile,
+    // Left unfinished because the program was asked to end; counted nowhere.
+    Abandoned,
 };
 
 // What is wrong with a damaged source.

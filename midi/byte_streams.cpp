@@ -37,6 +37,11 @@ bool ByteReader::NextBuffer(std::size_t kept)
 {
     if (atEnd_ || Failed() || !read_.Pending())
         return false;
+    if (onEachBuffer_ && !onEachBuffer_(readOffset_)) {
+        FinishRead();
+        error_ = ERROR_OPERATION_ABORTED;
+        return false;
+    }
     const DWORD count = FinishRead();
     if (count == 0) {
         atEnd_ = true;

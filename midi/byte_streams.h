@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -70,6 +71,10 @@ public:
     bool Failed() const { return error_ != ERROR_SUCCESS; }
     DWORD Error() const { return error_; }
 
+    // Called with the bytes read so far before each further buffer is taken;
+    // false stops the reading as failed with ERROR_OPERATION_ABORTED.
+    void OnEachBuffer(std::function<bool(std::uint64_t readSoFar)> callback) { onEachBuffer_ = std::move(callback); }
+
 private:
     // Moves to the buffer read ahead, carrying the last kept bytes of the
     // current one over; false when it brings no new bytes.
@@ -88,6 +93,7 @@ private:
     FileTransfer read_; // the read ahead into the other buffer
     bool atEnd_ = false;
     DWORD error_ = ERROR_SUCCESS;
+    std::function<bool(std::uint64_t)> onEachBuffer_;
 };
 
 // Writes a file forward, with one kind of step back: a 32-bit field already

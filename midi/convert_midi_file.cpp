@@ -24,6 +24,14 @@ std::size_t ReadBufferSizeFor(HANDLE source)
     return std::min(rounded, kStreamBufferSize);
 }
 
+std::uint64_t FileSize(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!GetFileInformationByHandle(file, &info))
+        return 0;
+    return (std::uint64_t {info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+}
+
 void Finish(AppState& state, FileResult result, OutcomeReason reason, const std::string& subject = {},
             DWORD systemError = ERROR_SUCCESS)
 {
@@ -144,6 +152,10 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
 
     const std::size_t readBufferSize = ReadBufferSizeFor(source.Get());
     ByteReader in(source.Get(), readBufferSize);
+    if (state.keepAlive) {
+        const std::uint64_t total = FileSize(source.Get());
+        in.OnEachBuffer([&state, total](std::uint64_t readSoFar) { return state.keepAlive(state, readSoFar, total); });
+    }
     ByteWriter out(copy.Handle(), CopyBufferSizeFor(readBufferSize));
     std::optional<ByteWriter> lyrics;
     if (text)
@@ -158,7 +170,11 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         FinishDamaged(state, result, sourcePath);
         return;
     case FilterEnd::ReadFailed:
-        Fail(state, OutcomeReason::CannotReadSource, sourcePath, in.Error());
+        // The staged copy goes with `copy`; an earlier copy stays as it was.
+        if (in.Error() == ERROR_OPERATION_ABORTED)
+            Finish(state, FileResult::NotProcessed, OutcomeReason::Abandoned, sourcePath);
+        else
+            Fail(state, OutcomeReason::CannotReadSource, sourcePath, in.Error());
         return;
     case FilterEnd::Complete:
         break;

@@ -112,14 +112,15 @@ protected:
     std::ostringstream report_;
 };
 
-TEST_F(CommandLineBatchTest, ConvertsMidNamesInOrderAndStaysSilent)
+TEST_F(CommandLineBatchTest, ConvertsMidNamesInOrderAndNamesOnlyWhatItPassesOver)
 {
     WriteBytes(folder_ / "a.mid", MakerFile(Lyric(0, "a")));
     WriteBytes(folder_ / "b.MID", MakerFile(Lyric(0, "b")));
     WriteBytes(folder_ / "c.txt", MakerFile({}));
     EXPECT_EQ(Run({folder_ / "a.mid", "", folder_ / "b.MID", folder_ / "c.txt"}), 0);
     EXPECT_EQ(state_.convertedCount, 2);
-    EXPECT_EQ(report_.str(), "");
+    // The blank between names is no name; the status stays that of the rest.
+    EXPECT_EQ(report_.str(), "odelix: " + (folder_ / "c.txt") + ": not a .mid file\n");
     EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), (Names {"a.mid", "b.mid"}));
     EXPECT_EQ(state_.longFileNames, kFlagOn);
     EXPECT_EQ(state_.interactive, kFlagOff);

@@ -65,7 +65,7 @@ protected:
     TempFolder output_;
 };
 
-TEST_F(EndToEndTest, ConvertsTheNamedFilesSilently)
+TEST_F(EndToEndTest, ConvertsTheNamedFilesAndNamesOnlyWhatItPassesOver)
 {
     WriteBytes(Path("a.mid"), MakerFile(Join({Lyric(4, "la"), NoteOn(2, 60, 64)})));
     WriteBytes(Path("with blank.mid"), MakerFile({}));
@@ -73,7 +73,7 @@ TEST_F(EndToEndTest, ConvertsTheNamedFilesSilently)
     const Result result = Run({"a.mid", "with blank.mid", "c.txt"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, "odelix: c.txt: not a .mid file\n");
     EXPECT_EQ(ReadBytes(Path("no_Lyric/a.mid")), MakerFile(NoteOn(6, 60, 64)));
     EXPECT_EQ(FolderEntries(Path("no_Lyric")), (std::vector<std::string> {"a.mid", "with blank.mid"}));
 }

@@ -33,13 +33,19 @@ void RedrawMessageLines(HDC dc, const AppState& state, int right, int bottom, in
     DrawMessageLines(canvas, state, referenceWidth);
 }
 
-std::string ShortenedName(HDC dc, const std::string& name)
+std::string ShortenedName(HDC dc, const std::string& name, int limit = kProgressNameLimit)
 {
-    if (TextWidth(dc, name) < kProgressNameLimit)
+    if (TextWidth(dc, name) < limit)
         return name;
     const std::string head = name.substr(0, kShortHead);
     const std::string tail = name.size() > kShortTail ? name.substr(name.size() - kShortTail) : name;
     return head + "~" + tail;
+}
+
+// " 42 %" in German, " 42%" in English.
+std::string ShareText(const AppState& state, int share)
+{
+    return " " + std::to_string(share) + (state.language == kGerman ? " %" : "%");
 }
 
 } // namespace
@@ -65,7 +71,7 @@ void PaintMainFace(const AppState& state, HDC dc)
     canvas.PointAndLines({{1, height - 1}, {width - 1, height - 1}, {width - 1, 1}});
 }
 
-void ShowProgress(AppState& state, const std::string& path)
+void ShowProgress(AppState& state, const std::string& path, int share)
 {
     const auto separator = LastSeparator(path);
     const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -73,7 +79,11 @@ void ShowProgress(AppState& state, const std::string& path)
     if (dc)
         SelectObject(dc, GetStockObject(SYSTEM_FONT));
     state.faceLines[2].clear();
-    state.faceLines[3] = kProgressWord + (dc ? ShortenedName(dc, name) : name);
+    // The share takes its room from the name, so that the line stays inside
+    // the panel.
+    const std::string shareText = share >= 0 ? ShareText(state, share) : std::string();
+    const int limit = kProgressNameLimit - (dc && share >= 0 ? TextWidth(dc, shareText) : 0);
+    state.faceLines[3] = kProgressWord + (dc ? ShortenedName(dc, name, limit) : name) + shareText;
     state.faceLines[4].clear();
     if (!dc)
         return;

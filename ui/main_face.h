@@ -11,6 +11,7 @@ inline constexpr const char* kProgressWord = "konvertiere: ";
 inline constexpr int kProgressNameLimit = 221;
 
 void PaintMainFace(const AppState& state, HDC dc);
-// Shows the file about to be converted (its name after the last separator).
-void ShowProgress(AppState& state, const std::string& path);
+// Shows the file being converted (its name after the last separator), with
+// the share of it done when share is 0 to 100.
+void ShowProgress(AppState& state, const std::string& path, int share = -1);
 void ShowBatchResult(AppState& state, int convertedCount);

@@ -118,6 +118,7 @@ constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 constexpr DWORD ERROR_MORE_DATA = 234;
 constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
@@ -129,6 +130,8 @@ constexpr UINT MAX_PATH = 260;
 // KERNEL: version and process.
 DWORD GetVersion();
 DWORD GetCurrentProcessId();
+// Milliseconds since the system started, wrapping after 49.7 days.
+DWORD GetTickCount();
 // The program's own module, whose resources LoadIcon reads; any name but
 // nullptr is not found.
 HINSTANCE GetModuleHandle(LPCSTR lpModuleName);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/drop_batch.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
 
@@ -46,12 +47,20 @@ void WindowModeTest::Start()
 
 void WindowModeTest::Pump()
 {
+    // As the message loop does: the waiting messages first, then the
+    // batches they brought, until neither is left.
     MSG message {};
     for (int guard = 0; guard < 100000 && !state.exitRequested; ++guard) {
-        if (!PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT)
+                return;
+            TranslateMessage(&message);
+            DispatchMessage(&message);
+        } else if (!state.pendingBatches.empty()) {
+            RunPendingBatches(state);
+        } else {
             return;
-        TranslateMessage(&message);
-        DispatchMessage(&message);
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/api/win_api.h"
@@ -14,6 +15,15 @@ DWORD GetVersion()
 DWORD GetCurrentProcessId()
 {
     return static_cast<DWORD>(getpid());
+}
+
+DWORD GetTickCount()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto milliseconds = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+        static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
+    return static_cast<DWORD>(milliseconds);
 }
 
 HINSTANCE GetModuleHandle(LPCSTR lpModuleName)

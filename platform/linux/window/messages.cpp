@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-// PeekMessage finding nothing gives the processor away until input comes
+// WaitMessage finding nothing gives the processor away until input comes
 // or this long has passed, so a program polling for messages does not spin.
 constexpr int kIdleWaitMilliseconds = 100;
 // How often a window being dragged follows the pointer.
@@ -142,8 +142,14 @@ void RouteEvent(const BackendEvent& event)
         RouteKey(top, event);
         break;
     case BackendEventKind::CloseRequest:
-        if (!top && !TopLevelWindows().empty())
-            top = TopLevelWindows().front();
+        if (!event.surface) {
+            // A signal (a logout, kill) ends the program, also while a box
+            // is open: the request goes to its first window, as the session
+            // ending does on Windows.
+            if (!TopLevelWindows().empty())
+                Post(TopLevelWindows().front(), WM_CLOSE, 0, 0);
+            break;
+        }
         // A window waiting on a modal box gets the request through the box.
         if (top && !top->enabled)
             top = ActiveWindow();
@@ -272,10 +278,18 @@ void RunModalLoop(const bool& done)
 {
     MSG message {};
     while (!done) {
-        if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessage(&message);
+        if (!PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+            WaitMessage();
+            continue;
         }
+        // As on Windows, a quit ends the modal loop and stays for the
+        // program's own loop.
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        TranslateMessage(&message);
+        DispatchMessage(&message);
     }
 }
 
@@ -322,9 +336,25 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
             }
         }
     }
+    return FALSE;
+}
+
+BOOL WaitMessage()
+{
+    platform::PumpDisplay();
+    if (!platform::TheQueue().posted.empty())
+        return TRUE;
+    for (HWND top : platform::TopLevelWindows())
+        if (platform::FindPaintPending(top, nullptr))
+            return TRUE;
     if (const platform::DisplayBackend* display = platform::Display())
         display->WaitEvent(platform::kIdleWaitMilliseconds);
-    return FALSE;
+    return TRUE;
+}
+
+void PostQuitMessage(int nExitCode)
+{
+    PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0);
 }
 
 BOOL TranslateMessage(const MSG* lpMsg)

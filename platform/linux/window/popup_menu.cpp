@@ -315,6 +315,17 @@ void Handle(Tracker& tracker, const BackendEvent& event)
         // The menu's keyboard grab moves the display's focus; the window
         // that had the keyboard keeps it.
         break;
+    case BackendEventKind::Drop: {
+        // While the menu holds the pointer, the display may name the menu
+        // as the drop's target; the files are the owner's, kept for when
+        // the menu closes.
+        BackendEvent drop = event;
+        if (!drop.surface || !IsLiveWindow(WindowOfSurface(drop.surface)) ||
+            !WindowOfSurface(drop.surface)->acceptFiles)
+            drop.surface = tracker.owner ? tracker.owner->surface : 0;
+        RouteDisplayEvent(drop);
+        break;
+    }
     default:
         RouteDisplayEvent(event);
         break;
