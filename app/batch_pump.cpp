@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr std::uint64_t kSlowBytesPerMillisecond = 20 * 1000;
+
 // The clock of the file being converted; window mode converts one at a time.
 struct FileClock {
     std::string shownName;
@@ -55,8 +57,10 @@ void ShowFileStarting(AppState& state, const std::string& shownName)
     clock.shownName = shownName;
     clock.shownShare = -1;
     ShowProgress(state, shownName);
-    const DWORD now = GetTickCount();
-    PumpWhenDue(state, now);
+    // Between files the messages are always handled: a close request then
+    // keeps the next file from starting.
+    clock.lastPump = GetTickCount();
+    PumpBatchMessages(state);
     // The clock starts after the messages: a drag handled there is not the
     // file's time.
     clock.started = GetTickCount();
@@ -72,8 +76,10 @@ bool KeepWindowAlive(AppState& state, std::uint64_t done, std::uint64_t total)
     if (state.exitRequested) {
         if (done >= total)
             return true;
-        // Finished when what is left goes as fast as what is done.
-        const std::uint64_t left = done == 0 ? UINT64_MAX : (total - done) * elapsed / done;
+        // What is left goes as fast as what is done; before anything is
+        // done, at a pace any disk keeps.
+        const std::uint64_t left =
+            done == 0 || elapsed == 0 ? (total - done) / kSlowBytesPerMillisecond : (total - done) * elapsed / done;
         return left <= kFinishWithinMilliseconds;
     }
     if (total > 0 && elapsed >= kShowShareAfterMilliseconds && Due(now, clock.lastShare, kShareIntervalMilliseconds)) {

@@ -80,6 +80,10 @@ void ProcessFile(AppState& state, const std::string& path)
     if (state.interactive && state.showProgress) {
         const std::string displayPath = state.longFileNames ? LongFileName(path) : path;
         state.showProgress(state, ShownName(displayPath));
+        // The window handles its messages as it shows the progress; a close
+        // request then keeps this file from starting.
+        if (state.exitRequested)
+            return;
     }
 
     const OutputNames names = OutputNamesFor(path);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/drop_batch.h"
 #include "app/failure_report.h"
+#include "app/outcome_text.h"
+#include "app/process_file.h"
 #include "app/settings.h"
 #include "app/window_mode.h"
 #include "platform/linux/window/display_backend.h"
@@ -217,6 +220,8 @@ protected:
         platform::headless::OnPresent([this](HWND window, const Picture& picture) {
             if (window == state.mainWindow) {
                 faces.push_back(picture);
+                if (whileConverting && state.faceLines[3].starts_with("konvertiere: "))
+                    whileConverting(state.faceLines[3].substr(13));
                 return;
             }
             if (std::none_of(boxes.begin(), boxes.end(), [window](const Box& b) { return b.window == window; })) {
@@ -258,6 +263,19 @@ protected:
     std::vector<Box> boxes;
     std::vector<bool> ownerEnabledDuringBox;
     std::function<void(HWND box)> whileBoxOpen;
+    // Called with the name on the progress line each time the face shows it.
+    std::function<void(const std::string& name)> whileConverting;
+
+    // The names whose progress the faces showed, in order, each once a run.
+    std::vector<std::string> ProgressShown(const std::vector<std::string>& names) const
+    {
+        std::vector<std::string> shown;
+        for (const Picture& face : faces)
+            for (const std::string& name : names)
+                if (ShowsProgressOf(face, name) && (shown.empty() || shown.back() != name))
+                    shown.push_back(name);
+        return shown;
+    }
 };
 
 TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefusedOne)
@@ -293,6 +311,106 @@ TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefu
     EXPECT_FALSE(ownerEnabledDuringBox[0]);
     EXPECT_FALSE(IsWindow(boxes[0].window)) << "closed by Enter";
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
+}
+
+TEST_F(DropBatchTest, ADropDuringABatchIsKeptAndConvertedAfterItAsABatchOfItsOwn)
+{
+    Start();
+    WriteBytes(files / "a1.mid", MakerFile({}));
+    WriteBytes(files / "a2.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    WriteBytes(files / "a3.mid", MakerFile({}));
+    WriteBytes(files / "b1.mid", MakerFile({}));
+    WriteBytes(files / "b2.mid", MakerFile({}));
+    WriteBytes(files / "c1.mid", MakerFile({}));
+    std::vector<bool> taken;
+    whileConverting = [&](const std::string& name) {
+        if (name == "a1.mid" && taken.empty()) {
+            taken.push_back(platform::headless::DropFiles(state.mainWindow, {files / "b1.mid", files / "b2.mid"}));
+            taken.push_back(platform::headless::DropFiles(state.mainWindow, {files / "c1.mid"}));
+        }
+    };
+    Drop({files / "a1.mid", files / "a2.mid", files / "a3.mid"});
+
+    EXPECT_EQ(taken, (std::vector<bool> {true, true})) << "taken while the first batch ran";
+    EXPECT_EQ(ProgressShown({"a1.mid", "a2.mid", "a3.mid", "b1.mid", "b2.mid", "c1.mid"}),
+              (std::vector<std::string> {"a1.mid", "a2.mid", "a3.mid", "b1.mid", "b2.mid", "c1.mid"}));
+    EXPECT_EQ(FolderEntries(files / "no_Lyric"),
+              (std::vector<std::string> {"a1.mid", "a3.mid", "b1.mid", "b2.mid", "c1.mid"}));
+    ASSERT_EQ(boxes.size(), 1u) << "the first batch's refusal, and no box for the others";
+    // The last batch's own count.
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_EQ(state.refusedCount, 0);
+    EXPECT_EQ(state.faceLines[3], "1 SMF konvertiert und in das");
+}
+
+TEST_F(DropBatchTest, ACloseRequestDuringABatchEndsItBeforeTheNextFileWithoutABox)
+{
+    Start();
+    for (const char* name : {"a.mid", "b.mid", "c.mid"})
+        WriteBytes(files / name, MakerFile({}));
+    WriteBytes(files / "refused.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    whileConverting = [&](const std::string& name) {
+        if (name == "b.mid")
+            platform::headless::RequestClose(state.mainWindow);
+    };
+    Drop({files / "refused.mid", files / "a.mid", files / "b.mid", files / "c.mid"});
+    EXPECT_TRUE(state.exitRequested);
+    // b.mid's progress was on the face when the request came: it never started.
+    EXPECT_EQ(FolderEntries(files / "no_Lyric"), (std::vector<std::string> {"a.mid"}));
+    EXPECT_TRUE(boxes.empty());
+
+    RunToExit();
+    EXPECT_NE(ProfileText().find("[Tunari Odelix]"), std::string::npos);
+}
+
+TEST_F(DropBatchTest, ASignalWhileABoxIsOpenEndsTheProgramWithItsSettingsKept)
+{
+    Start();
+    WriteBytes(files / "refused.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    whileBoxOpen = [&](HWND) { platform::headless::RequestClose(nullptr); };
+    Drop({files / "refused.mid", files / "missing.mid"});
+    EXPECT_TRUE(state.exitRequested);
+    ASSERT_EQ(boxes.size(), 1u) << "the refusal box closed, the failure box never opened";
+    EXPECT_FALSE(IsWindow(boxes[0].window));
+
+    RunToExit();
+    EXPECT_NE(ProfileText().find("[Tunari Odelix]"), std::string::npos);
+}
+
+TEST_F(DropBatchTest, ARightClickDuringABatchOpensNoMenuThenOrLater)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    WriteBytes(files / "b.mid", MakerFile({}));
+    bool clicked = false;
+    whileConverting = [&](const std::string& name) {
+        if (name == "a.mid" && !clicked) {
+            clicked = true;
+            const POINT at = OnScreen(60, 30);
+            platform::headless::Click(at.x, at.y, true);
+        }
+    };
+    Drop({files / "a.mid", files / "b.mid"});
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(state.convertedCount, 2);
+    EXPECT_TRUE(boxes.empty()) << "no window but the main one was shown: no menu";
+}
+
+TEST_F(DropBatchTest, NamedFilesThatArePassedOverAreListedButDroppedOnesAreNot)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    WriteBytes(files / "notes.txt", Text("x"));
+    Drop({files / "a.mid", files / "notes.txt"});
+    EXPECT_TRUE(boxes.empty()) << "a dropped name that is not .mid is passed over silently";
+
+    QueueNamedBatch(state, {files / "a.mid", files / "notes.txt", ""});
+    Pump();
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_EQ(state.failedCount, 0) << "counted nowhere";
+    ASSERT_EQ(boxes.size(), 1u) << "the failure box names notes.txt";
+    EXPECT_EQ(DescribeOutcome(PassedOver(), kGerman), "keine .mid-Datei");
+    EXPECT_EQ(DescribeOutcome(PassedOver(), kEnglish), "not a .mid file");
 }
 
 TEST_F(DropBatchTest, ARefusedFileAloneLeavesNoTraceAndBringsBackTheHints)
