@@ -136,6 +136,20 @@ bool IsShown(Display* display, Window window)
     return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable;
 }
 
+std::vector<Window> ShownOverrideRedirectWindows(Display* display)
+{
+    std::vector<Window> found;
+    for (const Window window : AllWindows(display)) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+            attributes.override_redirect)
+            found.push_back(window);
+    }
+    // Windows gone between the listing and the look are no error.
+    TakeError(display);
+    return found;
+}
+
 std::vector<Window> AllWindows(Display* display)
 {
     std::vector<Window> windows;

@@ -71,6 +71,10 @@ std::optional<std::string> WindowTitle(Display* display, Window window);
 
 bool IsShown(Display* display, Window window);
 
+// The shown windows that bypass the window manager (override-redirect),
+// as menus do; topmost first.
+std::vector<Window> ShownOverrideRedirectWindows(Display* display);
+
 // Every window below the root, parents before their children.
 std::vector<Window> AllWindows(Display* display);
 

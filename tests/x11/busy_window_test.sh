@@ -1,0 +1,369 @@
+#!/usr/bin/env bash
+# Drives odelix's real window under X while it converts a long batch of
+# dropped files: the window must stay alive. It answers the window
+# manager's pings, follows a drag, takes a second drop and converts it
+# after the batch, ignores a right click, and Alt+F4 ends it within a
+# second with its profile written and no staging file left behind. Runs
+# inside tests/x11/x11_session.sh.
+#
+# Usage: busy_window_test.sh ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH
+#   Each path may instead come from ODELIX, ODELIX_XPOINTER,
+#   ODELIX_XDND_DROP, ODELIX_XPING, ODELIX_XPOPUPS and ODELIX_MAKE_BATCH.
+#   The batch is sized from how long odelix takes on this machine on the
+#   command line, to last BUSY_BATCH_SECONDS (default 24) at that speed.
+#   Every check during the batch is made and reported; the exit status is 1
+#   when any failed. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
+#   logs and profiles in a new folder in it.
+set -euo pipefail
+
+odelix="${1:-${ODELIX:-}}"
+xpointer="${2:-${ODELIX_XPOINTER:-}}"
+xdnd_drop="${3:-${ODELIX_XDND_DROP:-}}"
+xping="${4:-${ODELIX_XPING:-}}"
+xpopups="${5:-${ODELIX_XPOPUPS:-}}"
+make_batch="${6:-${ODELIX_MAKE_BATCH:-}}"
+batch_seconds="${BUSY_BATCH_SECONDS:-24}"
+
+readonly title="Tunari Odelix"
+readonly width=310
+readonly height=130
+# Files of the batch between two big ones.
+readonly songs_per_group=100
+readonly big_mib=512
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A check that failed; the test goes on with the next one.
+failures=0
+check_failed() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for tool in "$odelix" "$xpointer" "$xdnd_drop" "$xping" "$xpopups" "$make_batch"; do
+  [[ -n "$tool" && -x "$tool" ]] ||
+    fail "usage: $0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH (missing: '$tool')"
+done
+for tool in python3 xprop timeout; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
+[[ "$batch_seconds" =~ ^[0-9]+$ ]] && ((batch_seconds > 0)) || fail "BUSY_BATCH_SECONDS must be a whole number"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-busy-window.XXXXXX")"
+odelix_pid=""
+
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  if [[ -n "$odelix_pid" ]]; then
+    kill -TERM "$odelix_pid" 2>/dev/null || true
+    wait "$odelix_pid" 2>/dev/null || true
+  fi
+  if ((status != 0)); then
+    local log
+    for log in "$work"/*.log; do
+      [[ -s "$log" ]] || continue
+      echo "---- $(basename "$log")" >&2
+      tail -n 40 "$log" >&2
+    done
+    if [[ -n "${ODELIX_TEST_ARTIFACTS:-}" ]]; then
+      local keep
+      keep="$ODELIX_TEST_ARTIFACTS/$(date +%Y%m%d-%H%M%S)-$$"
+      mkdir -p "$keep"
+      cp -f "$work"/*.log "$keep"/ 2>/dev/null || true
+      for config in "$work"/config-*; do
+        [[ -f "$config/odelix/win.ini" ]] && cp -f "$config/odelix/win.ini" "$keep/$(basename "$config").ini"
+      done
+      echo "busy_window_test: logs and profiles are in $keep" >&2
+    fi
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Safety nets only: every step that could hang ends within its limit.
+run() {
+  local limit="$1"
+  shift
+  timeout --kill-after=5 "$limit" "$@"
+}
+
+# Microseconds since 1970.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+
+# ---- the files
+
+generate() { run 120 python3 "$make_batch" "$@" || fail "make_batch.py $1 failed"; }
+generate song "$work/song.mid"
+generate dense "$work/big.mid" "$big_mib"
+
+# How long the command line takes, warm, for one big file and for a group
+# of small ones: the window has the same work to do for them.
+time_command_line() {
+  local folder="$1"
+  shift
+  rm -rf "$folder/no_Lyric"
+  local start status=0
+  start="$(now_us)"
+  run 120 "$odelix" "$@" >"$work/command-line.log" 2>&1 || status=$?
+  ((status == 0)) || fail "odelix on the command line ended with status $status"
+  echo $((($(now_us) - start) / 1000))
+}
+mkdir -p "$work/measure"
+generate links "$work/song.mid" "$work/measure" song "$songs_per_group" >"$work/measure-list.txt"
+mapfile -t measured <"$work/measure-list.txt"
+time_command_line "$work" "$work/big.mid" >/dev/null
+big_ms="$(time_command_line "$work" "$work/big.mid")"
+songs_ms="$(time_command_line "$work/measure" "${measured[@]}")"
+group_ms=$((big_ms + songs_ms))
+((group_ms > 0)) || group_ms=1
+groups=$(((batch_seconds * 1000 + group_ms - 1) / group_ms))
+((groups >= 4)) || groups=4
+((groups <= 200)) || groups=200
+echo "busy_window_test: idle on the command line a ${big_mib} MiB file takes ${big_ms} ms and" \
+  "$songs_per_group small files ${songs_ms} ms; the batch has $groups of each (about $((groups * group_ms / 1000)) s)"
+
+# The batch: a big file, then small ones, over and over; a small one last,
+# so that its copy tells the batch's end.
+batch="$work/batch"
+generate links "$work/big.mid" "$batch" big "$groups" >"$work/big-list.txt"
+generate links "$work/song.mid" "$batch" song $((groups * songs_per_group)) >"$work/song-list.txt"
+mapfile -t bigs <"$work/big-list.txt"
+mapfile -t songs <"$work/song-list.txt"
+batch_files=()
+for ((g = 0; g < groups; g++)); do
+  batch_files+=("${bigs[g]}" "${songs[@]:g*songs_per_group:songs_per_group}")
+done
+last_copy="$batch/no_Lyric/$(basename "${batch_files[-1]}")"
+expected_copy="$work/no_Lyric/song.mid"
+run 60 "$odelix" "$work/song.mid" >"$work/command-line.log" 2>&1 || fail "odelix could not convert song.mid on the command line"
+
+# ---- the window
+
+start_odelix() {
+  local name="$1"
+  export XDG_CONFIG_HOME="$work/config-$name"
+  profile="$XDG_CONFIG_HOME/odelix/win.ini"
+  run 200 "$odelix" </dev/null >"$work/odelix-$name.log" 2>&1 &
+  odelix_pid=$!
+}
+
+odelix_alive() {
+  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
+}
+
+# Sets win_x, win_y and window_id; false when no such window shows.
+look_up_window() {
+  local found w h
+  found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" || return 1
+  read -r win_x win_y w h window_id <<<"$found"
+  [[ "$w $h" == "$width $height" ]]
+}
+
+wait_for_window() {
+  local why="$1"
+  local deadline=$((SECONDS + 15))
+  until look_up_window; do
+    odelix_alive || fail "odelix ended before its window showed ($why)"
+    ((SECONDS < deadline)) || fail "no ${width}x$height window \"$title\" 15s after the start ($why)"
+    sleep 0.1
+  done
+}
+
+batch_running() { odelix_alive && [[ ! -e "$last_copy" ]]; }
+
+# A check made during the batch counts only if the batch was still running
+# when it ended.
+expect_still_busy() {
+  local step="$1"
+  batch_running ||
+    fail "the batch was over before step $step had been checked: it is too short for this machine (raise BUSY_BATCH_SECONDS)"
+}
+
+shown_popups() { run 10 "$xpopups" | LC_ALL=C sort; }
+
+# Watches for SECONDS that no override-redirect window shows that was not
+# there before; prints the new ones and returns 1 when one does.
+watch_for_new_popup() {
+  local seconds="$1" before="$2" now new
+  local deadline=$(($(now_us) + seconds * 1000000))
+  while (($(now_us) < deadline)); do
+    now="$(shown_popups)"
+    new="$(LC_ALL=C comm -13 <(echo "$before") <(echo "$now"))"
+    if [[ -n "$new" ]]; then
+      echo "$new"
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# ---- first run: a long batch
+
+start_odelix busy
+wait_for_window "first run"
+protocols="$(run 10 xprop -id "$window_id" WM_PROTOCOLS)" || fail "xprop could not read the window's WM_PROTOCOLS"
+[[ "$protocols" == *_NET_WM_PING* ]] || fail "the window does not list _NET_WM_PING in WM_PROTOCOLS: $protocols"
+# Idle, the window answers at once; else nothing below means anything.
+run 30 "$xping" "$window_id" 1 500 >"$work/xping-idle.log" 2>&1 ||
+  fail "the idle window did not answer every ping within 500 ms: $(cat "$work/xping-idle.log")"
+popups_before="$(shown_popups)"
+
+# Window (155,80) is inside the panel.
+run 30 "$xdnd_drop" $((win_x + 155)) $((win_y + 80)) "${batch_files[@]}" 2>"$work/xdnd-batch.log" ||
+  fail "odelix did not take the batch of ${#batch_files[@]} files: $(cat "$work/xdnd-batch.log")"
+deadline=$((SECONDS + 30))
+until [[ -d "$batch/no_Lyric" ]]; do
+  odelix_alive || fail "odelix ended after the drop of the batch"
+  ((SECONDS < deadline)) || fail "the batch did not start within 30s of the drop (no $batch/no_Lyric)"
+  sleep 0.05
+done
+batch_start=$SECONDS
+
+# ---- a. it answers pings during the batch
+
+status=0
+run 60 "$xping" "$window_id" 3 500 >"$work/xping-busy.log" 2>&1 || status=$?
+((status == 0)) ||
+  check_failed "(a) during the batch the window did not answer every _NET_WM_PING within 500 ms: $(cat "$work/xping-busy.log")"
+expect_still_busy a
+
+# ---- b. it follows a drag during the batch
+
+from_x=$win_x
+from_y=$win_y
+# Window (40,124) is on the grey margin under the panel.
+run 30 "$xpointer" drag $((from_x + 40)) $((from_y + 124)) $((from_x + 40 + 60)) $((from_y + 124 + 40)) 20 20 ||
+  fail "odelix_xpointer could not drag"
+deadline=$((SECONDS + 3))
+moved=no
+while batch_running && ((SECONDS < deadline)); do
+  if look_up_window && [[ "$win_x $win_y" == "$((from_x + 60)) $((from_y + 40))" ]]; then
+    moved=yes
+    break
+  fi
+  sleep 0.05
+done
+expect_still_busy b
+[[ "$moved" == yes ]] ||
+  check_failed "(b) dragged by +60 +40 from $from_x $from_y during the batch, the window stayed at $win_x $win_y"
+look_up_window || fail "the window went away during the batch"
+
+# ---- c. a second drop during the batch is taken, and converted after it
+
+second="$work/second"
+mkdir -p "$second"
+for n in 1 2 3; do cp "$work/song.mid" "$second/extra $n.mid"; done
+status=0
+run 30 "$xdnd_drop" $((win_x + 155)) $((win_y + 80)) "$second/extra 1.mid" "$second/extra 2.mid" "$second/extra 3.mid" \
+  2>"$work/xdnd-second.log" || status=$?
+second_taken=yes
+if ((status != 0)); then
+  second_taken=no
+  check_failed "(c) a second drop during the batch was not taken (odelix_xdnd_drop status $status: $(cat "$work/xdnd-second.log"))"
+fi
+expect_still_busy c
+
+# ---- d. a right click during the batch opens no menu
+
+run 30 "$xpointer" click $((win_x + 155)) $((win_y + 80)) 3 || fail "odelix_xpointer could not right-click"
+if new_popups="$(watch_for_new_popup 2 "$popups_before")"; then :; else
+  check_failed "(d) a right click during the batch opened a menu (new override-redirect windows: $new_popups)"
+fi
+expect_still_busy d
+echo "busy_window_test: the checks during the batch took $((SECONDS - batch_start)) s"
+
+# ---- the end of the batch, then the second drop as a batch of its own
+
+deadline=$((SECONDS + 60 + groups * group_ms / 250))
+until [[ -e "$last_copy" ]]; do
+  odelix_alive || fail "odelix ended during the batch (see odelix-busy.log)"
+  ((SECONDS < deadline)) || fail "the batch was not done $((deadline - batch_start)) s after it began"
+  sleep 0.1
+done
+echo "busy_window_test: the batch took about $((SECONDS - batch_start)) s in the window"
+converted="$(find "$batch/no_Lyric" -name '*.mid' | wc -l)"
+((converted == ${#batch_files[@]})) || check_failed "the batch of ${#batch_files[@]} files left $converted copies"
+if [[ "$second_taken" == yes ]]; then
+  deadline=$((SECONDS + 30))
+  until [[ -f "$second/no_Lyric/extra 1.mid" && -f "$second/no_Lyric/extra 2.mid" && -f "$second/no_Lyric/extra 3.mid" ]]; do
+    odelix_alive || fail "odelix ended after the batch (see odelix-busy.log)"
+    ((SECONDS < deadline)) || {
+      check_failed "(c) the 3 files of the second drop were not converted within 30s of the batch's end"
+      break
+    }
+    sleep 0.1
+  done
+  for n in 1 2 3; do
+    [[ ! -f "$second/no_Lyric/extra $n.mid" ]] || cmp -s "$second/no_Lyric/extra $n.mid" "$expected_copy" ||
+      check_failed "(c) the second drop's copy of \"extra $n.mid\" is not the song without its lyrics"
+  done
+fi
+if new_popups="$(watch_for_new_popup 2 "$popups_before")"; then :; else
+  check_failed "(d) after the batch a menu opened for the right click made during it (new override-redirect windows: $new_popups)"
+fi
+odelix_alive || fail "odelix ended after the batch (see odelix-busy.log)"
+kill -TERM "$odelix_pid" 2>/dev/null || true
+wait "$odelix_pid" 2>/dev/null || true
+odelix_pid=""
+
+# ---- e. second run: Alt+F4 during a big file ends it within a second
+
+# Big files that take the window longer than a second altogether, then
+# small ones that a stopped batch never reaches.
+stop="$work/stop"
+generate links "$work/big.mid" "$stop" big $(((2000 + big_ms - 1) / (big_ms > 0 ? big_ms : 1) + 1)) >"$work/stop-big-list.txt"
+generate links "$work/song.mid" "$stop" song 3 >"$work/stop-song-list.txt"
+mapfile -t stop_files < <(cat "$work/stop-big-list.txt" "$work/stop-song-list.txt")
+start_odelix stop
+wait_for_window "second run"
+run 30 "$xdnd_drop" $((win_x + 155)) $((win_y + 80)) "${stop_files[@]}" 2>"$work/xdnd-stop.log" ||
+  fail "odelix did not take the batch of ${#stop_files[@]} files on the second run: $(cat "$work/xdnd-stop.log")"
+# A staging file shows that a big file is being converted.
+staging() { compgen -G "$stop/no_Lyric/.odelix-*" >/dev/null; }
+deadline=$((SECONDS + 30))
+until staging; do
+  odelix_alive || fail "odelix ended before it began the second run's batch"
+  ((SECONDS < deadline)) || fail "no staging file .odelix-* in $stop/no_Lyric within 30s of the drop"
+  sleep 0.01
+done
+stop_x=$win_x
+stop_y=$win_y
+key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
+exit_us=""
+deadline=$((SECONDS + 60))
+while odelix_alive; do
+  ((SECONDS < deadline)) || fail "(e) odelix still runs 60s after Alt+F4 during a batch"
+  sleep 0.01
+done
+exit_us="$(now_us)"
+status=0
+wait "$odelix_pid" || status=$?
+odelix_pid=""
+took_ms=$(((exit_us - key_us) / 1000))
+echo "busy_window_test: Alt+F4 during the batch, the process ended ${took_ms} ms after the key"
+((took_ms <= 1000)) || check_failed "(e) Alt+F4 during the batch: odelix ended ${took_ms} ms after the key, not within 1000 ms"
+((status == 0)) || check_failed "(e) odelix ended with status $status after Alt+F4 during the batch"
+if [[ ! -f "$profile" ]]; then
+  check_failed "(e) after Alt+F4 during the batch there is no profile $profile"
+else
+  grep -qx '\[Tunari Odelix\]' "$profile" && grep -qx "x=$stop_x" "$profile" && grep -qx "y=$stop_y" "$profile" ||
+    check_failed "(e) after Alt+F4 during the batch the profile lacks [Tunari Odelix] with x=$stop_x y=$stop_y:"$'\n'"$(cat "$profile")"
+fi
+left="$(find "$stop/no_Lyric" -name '.odelix-*' 2>/dev/null)"
+[[ -z "$left" ]] || check_failed "(e) after Alt+F4 during the batch staging files are left: $left"
+for song in $(cat "$work/stop-song-list.txt"); do
+  [[ ! -e "$stop/no_Lyric/$(basename "$song")" ]] ||
+    check_failed "(e) after Alt+F4 during a big file the batch went on to $(basename "$song")"
+done
+
+((failures == 0)) || fail "$failures checks failed"
+echo "busy_window_test: passed"
