@@ -203,3 +203,25 @@ TEST_F(ProcessFileTest, AFolderAtTheDestinationFailsTheFile)
 }
 
 } // namespace
+
+TEST_F(ProcessFileTest, AFileAbandonedOnTheWayLeavesAnEarlierCopyAsItWasAndNothingElse)
+{
+    // A long track: many buffers, so that the conversion asks on the way.
+    const Bytes note = NoteOn(1, 60, 64);
+    Bytes events;
+    for (int i = 0; i < 200000; ++i)
+        events.insert(events.end(), note.begin(), note.end());
+    const std::string source = Source(MakerFile(events));
+    std::filesystem::create_directory(OutputDir());
+    WriteBytes(OutputDir() + "/song.mid", Text("the copy of an earlier run"));
+
+    static int asked;
+    asked = 0;
+    state_.keepAlive = [](AppState&, std::uint64_t done, std::uint64_t) { return ++asked < 2 || done == 0; };
+    ProcessFile(state_, source);
+    EXPECT_GE(asked, 2);
+    EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::Abandoned);
+    EXPECT_EQ(state_.convertedCount + state_.refusedCount + state_.failedCount, 0) << "counted nowhere";
+    EXPECT_EQ(FolderEntries(OutputDir()), std::vector<std::string> {"song.mid"});
+    EXPECT_EQ(ReadBytes(OutputDir() + "/song.mid"), Text("the copy of an earlier run"));
+}

@@ -335,6 +335,7 @@ until staging; do
   ((SECONDS < deadline)) || fail "no staging file .odelix-* in $stop/no_Lyric within 30s of the drop"
   sleep 0.01
 done
+look_up_window || fail "the second run's window is gone"
 stop_x=$win_x
 stop_y=$win_y
 key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
