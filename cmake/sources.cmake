@@ -64,6 +64,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/headless/headless_backend.cpp
   platform/linux/sdl/sdl_backend.cpp
   platform/linux/sdl/x11_drop_refusal.cpp
+  platform/linux/sdl/x11_errors.cpp
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp
@@ -124,6 +125,8 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/window_system_test.cpp
 )
 set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)
+# Linux only: the tests that need an X server (tests/x11/x11_session.sh).
+set(ODELIX_X11_TEST_SOURCES tests/x11/x11_errors_test.cpp)
 # The end-to-end tests of the program as a whole process, and what they use.
 set(ODELIX_END_TO_END_SUPPORT_SOURCES
   tests/support/smf.cpp
@@ -131,6 +134,7 @@ set(ODELIX_END_TO_END_SUPPORT_SOURCES
 )
 
 foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
-                      TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST END_TO_END_SUPPORT)
+                      TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
+                      END_TO_END_SUPPORT)
   list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)
 endforeach()

@@ -315,6 +315,30 @@ expect_batch_result() {
 }
 expect_batch_result "after the drop"
 
+# ---- e1. a drag source that is gone before the window answers its drop
+# leaves the window as it was: the next drop converts, Alt+F4 (f) ends it
+
+later="$work/drop/later"
+mkdir -p "$later"
+cp "$work/original.mid" "$later/Song After.mid"
+run 30 "$xdnd_drop" --vanish $((240 + 155)) $((170 + 80)) "$songs/Song One.mid" ||
+  fail "odelix_xdnd_drop --vanish could not send its drop to window (155,80)"
+# The window answers this drop only after it has answered the vanished one.
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$later/Song After.mid" ||
+  fail "odelix did not take the file dropped after a drag source vanished in the middle of a drop"
+deadline=$((SECONDS + 10))
+until [[ -f "$later/no_Lyric/Song After.mid" ]]; do
+  odelix_alive || fail "odelix ended after a drag source vanished in the middle of a drop"
+  ((SECONDS < deadline)) || fail "no \"later/no_Lyric/Song After.mid\" 10s after the drop that followed a vanished source"
+  sleep 0.1
+done
+cmp -s "$later/no_Lyric/Song After.mid" "$work/expected.mid" ||
+  fail "the drop after a vanished source made a copy that is not the song without its lyric event"
+expect_batch_result "after the drop that followed a vanished source"
+odelix_alive || fail "odelix ended after a drag source vanished in the middle of a drop"
+# Answers to a window that went away are no error worth naming.
+! grep -q "X error" "$odelix_log" || fail "odelix named an X error for a vanished drag source: $(grep "X error" "$odelix_log")"
+
 # ---- e2. a refused file is reported in a box of its own, which Enter closes
 
 # Waits up to 10 s until COUNT windows have the main window's title.

@@ -1,9 +1,14 @@
-// odelix_xdnd_drop X Y FILE...: drops files on the window at X Y the way a
-// file manager does, as an XDND source, so that the program under test
-// gets them from its toolkit's drop support.
+// odelix_xdnd_drop [--vanish] X Y FILE...: drops files on the window at X Y
+// the way a file manager does, as an XDND source, so that the program under
+// test gets them from its toolkit's drop support.
 //
-// Exit status: 0 the target took the files, 1 it refused them, there was
-// no target or it did not answer in time, 2 bad arguments or no display.
+// With --vanish the source sends XdndEnter, XdndPosition and XdndDrop and
+// is gone, its window destroyed, before the target can answer any of them,
+// as a file manager that quits or crashes in the middle of a drop.
+//
+// Exit status: 0 the target took the files (with --vanish: the drop was
+// sent), 1 it refused them, there was no target or it did not answer in
+// time, 2 bad arguments or no display.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -12,6 +17,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -60,11 +66,17 @@ public:
     {
         XSelectInput(display, window_, PropertyChangeMask);
     }
-    ~SourceWindow() { XDestroyWindow(display_, window_); }
+    ~SourceWindow() { Destroy(); }
     SourceWindow(const SourceWindow&) = delete;
     SourceWindow& operator=(const SourceWindow&) = delete;
 
     Window get() const { return window_; }
+    void Destroy()
+    {
+        if (window_ != None)
+            XDestroyWindow(display_, window_);
+        window_ = None;
+    }
 
 private:
     Display* display_;
@@ -191,8 +203,12 @@ public:
     }
 
     void Run(int x, int y);
+    void RunAndVanish(int x, int y);
 
 private:
+    // Owns the selection and finds the target at the point; returns the
+    // XDND version both sides speak.
+    long Begin(int x, int y);
     void Serve(const XSelectionRequestEvent& request);
     bool IsFromTarget(const XEvent& event, Atom type) const
     {
@@ -215,7 +231,7 @@ private:
     Time time_ = CurrentTime;
 };
 
-void Drag::Run(int x, int y)
+long Drag::Begin(int x, int y)
 {
     // Without INCR transfers the whole list must fit in one request.
     const long max_request =
@@ -234,7 +250,12 @@ void Drag::Run(int x, int y)
         throw Refused("no XdndAware window at " + std::to_string(x) + "," + std::to_string(y));
     target_ = *target;
     FollowProxy(display_, target_, atoms_);
-    const long version = std::min(kOurVersion, target_.version);
+    return std::min(kOurVersion, target_.version);
+}
+
+void Drag::Run(int x, int y)
+{
+    const long version = Begin(x, y);
 
     // Three types or fewer go in the message itself (bit 0 of l[1] clear).
     Message(atoms_.enter, version << 24, Long(atoms_.uri_list), 0, 0);
@@ -279,6 +300,20 @@ void Drag::Run(int x, int y)
     }
 }
 
+void Drag::RunAndVanish(int x, int y)
+{
+    const long version = Begin(x, y);
+    // While the server is grabbed it serves this connection alone: the
+    // target's answers are handled only after the source window is gone.
+    XGrabServer(display_);
+    Message(atoms_.enter, version << 24, Long(atoms_.uri_list), 0, 0);
+    Message(atoms_.position, 0, (long {x} << 16) | y, Long(time_), Long(atoms_.action_copy));
+    Message(atoms_.drop, 0, Long(time_), 0, 0);
+    source_.Destroy();
+    XUngrabServer(display_);
+    XSync(display_, False);
+}
+
 void Drag::Serve(const XSelectionRequestEvent& request)
 {
     XEvent reply {};
@@ -311,16 +346,22 @@ void Drag::Serve(const XSelectionRequestEvent& request)
 int main(int argc, char** argv)
 {
     try {
-        if (argc < 4) {
-            std::cerr << "usage: odelix_xdnd_drop X Y FILE...\n";
+        const bool vanish = argc > 1 && std::string_view(argv[1]) == "--vanish";
+        const int first = vanish ? 2 : 1;
+        if (argc < first + 3) {
+            std::cerr << "usage: odelix_xdnd_drop [--vanish] X Y FILE...\n";
             return 2;
         }
-        const int x = ParseInt(argv[1], "X");
-        const int y = ParseInt(argv[2], "Y");
-        const std::vector<std::string> files(argv + 3, argv + argc);
+        const int x = ParseInt(argv[first], "X");
+        const int y = ParseInt(argv[first + 1], "Y");
+        const std::vector<std::string> files(argv + first + 2, argv + argc);
         const DisplayPtr display = OpenDisplay(true);
         const Atoms atoms(display.get());
-        Drag(display.get(), atoms, UriList(files)).Run(x, y);
+        Drag drag(display.get(), atoms, UriList(files));
+        if (vanish)
+            drag.RunAndVanish(x, y);
+        else
+            drag.Run(x, y);
         return 0;
     } catch (const Refused& refused) {
         std::cerr << "odelix_xdnd_drop: " << refused.what() << '\n';

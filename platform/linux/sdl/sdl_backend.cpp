@@ -6,11 +6,13 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/api/win_user.h"
 #include "platform/linux/sdl/x11_drop_refusal.h"
+#include "platform/linux/sdl/x11_errors.h"
 #include "platform/linux/window/display_backend.h"
 
 namespace platform {
@@ -33,6 +35,10 @@ struct SdlState {
     SurfaceId grabbing = 0;
     // The window of the last pointer motion SDL reported.
     Uint32 motionWindow = 0;
+    // On X, from the end of SDL's start to the end of SDL: it replaces the
+    // handler SDL set at its start, which ends the program as Xlib's does;
+    // the handlers SDL sets for a while around its own calls put it back.
+    std::optional<x11::ErrorHandlers> xErrors;
 };
 
 SdlState& State()
@@ -146,6 +152,8 @@ bool Open(std::string& error)
         SDL_Quit();
         return false;
     }
+    if (driver && SDL_strcmp(driver, "x11") == 0)
+        State().xErrors.emplace();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
@@ -158,7 +166,9 @@ void Close()
     for (auto& [id, surface] : State().surfaces)
         SDL_DestroyWindow(surface.window);
     State().surfaces.clear();
+    // Closing SDL's connection still reports the errors of its last requests.
     SDL_Quit();
+    State().xErrors.reset();
 }
 
 void ScreenSize(int& width, int& height)

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/linux/sdl/x11_errors.h"
+
 namespace platform::x11 {
 namespace {
 
@@ -29,11 +31,6 @@ std::unique_ptr<Refusal>& TheRefusal()
 {
     static std::unique_ptr<Refusal> refusal;
     return refusal;
-}
-
-int IgnoreError(::Display*, XErrorEvent*)
-{
-    return 0;
 }
 
 Refusal* Open(const char* displayName)
@@ -79,11 +76,8 @@ void Answer(const Refusal& refusal, Window source, Atom type, Window target)
     reply.xclient.data.l[0] = static_cast<long>(target);
     // l[1] bit 0 clear: not accepted; l[2] and l[3]: no rectangle; the
     // action None (0) in XdndStatus' l[4] and XdndFinished's l[2].
-    XSync(d, False);
-    auto* previous = XSetErrorHandler(IgnoreError);
+    const IgnoringErrors ignoring(d);
     XSendEvent(d, source, False, NoEventMask, &reply);
-    XSync(d, False);
-    XSetErrorHandler(previous);
 }
 
 } // namespace
@@ -96,8 +90,7 @@ void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse)
     // A window SDL has just made reaches the server first.
     XSync(sdlDisplay, False);
     ::Display* d = refusal->display.get();
-    XSync(d, False);
-    auto* previous = XSetErrorHandler(IgnoreError);
+    const IgnoringErrors ignoring(d);
     if (refuse) {
         const long proxy = static_cast<long>(refusal->proxy);
         XChangeProperty(d, window, refusal->xdndProxy, XA_WINDOW, 32, PropModeReplace,
@@ -105,8 +98,6 @@ void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse)
     } else {
         XDeleteProperty(d, window, refusal->xdndProxy);
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
 }
 
 int RefusalConnection()
