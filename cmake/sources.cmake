@@ -32,6 +32,7 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/main_window.cpp
   app/popup_menu.cpp
   app/settings.cpp
+  app/single_instance.cpp
   app/web_site.cpp
   app/window_mode.cpp
   core/window_mode_state.cpp
@@ -47,6 +48,7 @@ set(ODELIX_ICON_SOURCES resources/app_icon.cpp)
 # Linux: the Windows services over POSIX.
 set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/files.cpp
+  platform/linux/services/instance_lock.cpp
   platform/linux/services/last_error.cpp
   platform/linux/services/modules.cpp
   platform/linux/services/overlapped_io.cpp
@@ -66,6 +68,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp
+  platform/linux/window/instance_socket.cpp
   platform/linux/window/menu_layout.cpp
   platform/linux/window/menus.cpp
   platform/linux/window/message_box.cpp
