@@ -102,6 +102,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
   tests/convert_test.cpp
   tests/menu_language_test.cpp
   tests/process_file_test.cpp
+  tests/single_instance_test.cpp
   tests/streams_test.cpp
   tests/text_table_test.cpp
 )
@@ -118,6 +119,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
+  tests/instance_lock_test.cpp
   tests/main_face_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp
