@@ -2,8 +2,10 @@
 // that keep the system's names (platform/api/win_api.h says which).
 #pragma once
 
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include "platform/api/windows/class_background.h"

@@ -8,8 +8,10 @@
 // profile.cpp.
 #pragma once
 
-#include <shellapi.h>
+// windows.h first: shellapi.h builds on its types.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #undef CreateFile
 #undef DeleteFile
