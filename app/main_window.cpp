@@ -2,13 +2,13 @@
 
 #include "app/drop_batch.h"
 #include "app/popup_menu.h"
+#include "app/single_instance.h"
 #include "core/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"
 
 namespace {
 
-constexpr const char* kMainWindowClass = "OdelixMainWindow";
 constexpr int kMainWidth = 310;
 constexpr int kMainHeight = 130;
 constexpr DWORD kMainStyle = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE | WS_CLIPCHILDREN;
@@ -90,6 +90,8 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // during another batch or while the menu is open.
         QueueDropBatch(*state, reinterpret_cast<HDROP>(wParam));
         break;
+    case WM_COPYDATA:
+        return AcceptHandedFiles(*state, lParam);
     default:
         break;
     }

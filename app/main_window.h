@@ -3,6 +3,7 @@
 
 #include "core/app_state.h"
 
+inline constexpr const char* kMainWindowClass = "OdelixMainWindow";
 inline constexpr const char* kMainWindowTitle = "Tunari Odelix";
 inline constexpr int kCloseButtonId = 1;
 inline constexpr int kCloseButtonSize = 12;

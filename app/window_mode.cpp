@@ -10,6 +10,7 @@
 #include "app/popup_menu.h"
 #include "app/program_entry.h"
 #include "app/settings.h"
+#include "app/single_instance.h"
 #include "app/web_site.h"
 #include "core/window_mode_state.h"
 #include "platform/api/win_api.h"
@@ -102,6 +103,9 @@ void ShutDown(AppState& state)
 
 int RunWindowMode(AppState& state, std::ostream& report)
 {
+    const WindowInstance instance(state);
+    if (instance.HandedOver())
+        return 0;
     if (!StartWindowMode(state)) {
         const DWORD error = GetLastError();
         report << "odelix: cannot open the window: "

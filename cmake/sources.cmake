@@ -33,6 +33,7 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/main_window.cpp
   app/popup_menu.cpp
   app/settings.cpp
+  app/single_instance.cpp
   app/web_site.cpp
   app/window_mode.cpp
   core/window_mode_state.cpp
@@ -48,6 +49,7 @@ set(ODELIX_ICON_SOURCES resources/app_icon.cpp)
 # Linux: the Windows services over POSIX.
 set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/files.cpp
+  platform/linux/services/instance_lock.cpp
   platform/linux/services/last_error.cpp
   platform/linux/services/modules.cpp
   platform/linux/services/overlapped_io.cpp
@@ -68,6 +70,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp
+  platform/linux/window/instance_socket.cpp
   platform/linux/window/menu_layout.cpp
   platform/linux/window/menus.cpp
   platform/linux/window/message_box.cpp
@@ -101,6 +104,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
   tests/convert_test.cpp
   tests/menu_language_test.cpp
   tests/process_file_test.cpp
+  tests/single_instance_test.cpp
   tests/streams_test.cpp
   tests/text_table_test.cpp
 )
@@ -117,6 +121,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
+  tests/instance_lock_test.cpp
   tests/main_face_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp

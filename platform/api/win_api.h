@@ -122,14 +122,23 @@ constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_TIMEOUT = 1460;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 
 constexpr UINT MAX_PATH = 260;
 
+// WaitForSingleObject.
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+constexpr DWORD WAIT_ABANDONED = 0x00000080;
+constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 // KERNEL: version and process.
 DWORD GetVersion();
 DWORD GetCurrentProcessId();
+void Sleep(DWORD dwMilliseconds);
 // Milliseconds since the system started, wrapping after 49.7 days.
 DWORD GetTickCount();
 // The program's own module, whose resources LoadIcon reads; any name but
@@ -152,10 +161,23 @@ BOOL DeleteFile(LPCSTR lpFileName);
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 DWORD GetFileAttributes(LPCSTR lpFileName);
 DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
+// The name made absolute against the current folder.  On Linux the folder
+// is put before a relative name as it is ("." and ".." kept, since a link
+// may lead elsewhere); lpFilePart is not filled in.
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
 
 // KERNEL: directories.
 BOOL CreateDirectory(LPCSTR lpPathName, SECURITY_ATTRIBUTES* lpSecurityAttributes);
 BOOL RemoveDirectory(LPCSTR lpPathName);
+
+// KERNEL: named mutexes, one per name for all programs of the user's
+// session (on Linux: of the user and the X display, a lock file in the
+// user's private runtime folder, let go by the system when the process
+// ends).  CreateMutex says ERROR_ALREADY_EXISTS when another program has
+// it; the owner lets go with ReleaseMutex or CloseHandle.
+HANDLE CreateMutex(SECURITY_ATTRIBUTES* lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
+BOOL ReleaseMutex(HANDLE hMutex);
+DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 
 // KERNEL: errors.
 DWORD GetLastError();

@@ -74,6 +74,13 @@ struct PAINTSTRUCT {
     BYTE rgbReserved[32];
 };
 
+// WM_COPYDATA's block of bytes, handed from one program to another's window.
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData; // the sender's tag for what the bytes are
+    DWORD cbData;
+    LPVOID lpData;
+};
+
 struct WNDCLASS {
     UINT style;
     WNDPROC lpfnWndProc;
@@ -153,6 +160,7 @@ constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_QUIT = 0x0012;
+constexpr UINT WM_COPYDATA = 0x004A;
 constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_NCLBUTTONUP = 0x00A2;
@@ -197,6 +205,10 @@ constexpr LPARAM KF_ALTDOWN_LPARAM = LPARAM(1) << 29;
 // PeekMessage.
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
+
+// SendMessageTimeout.
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
 
 // SetWindowPos.
 inline HWND const HWND_TOP = nullptr;
@@ -276,12 +288,21 @@ BOOL GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL BringWindowToTop(HWND hWnd);
 int GetSystemMetrics(int nIndex);
+// The top-level window of the class (and title, unless nullptr): this
+// program's own, or else the one that the program holding this user's and
+// display's instance lock has open; nullptr when there is none.
+HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
 
 // USER: messages.
 BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 BOOL TranslateMessage(const MSG* lpMsg);
 LRESULT DispatchMessage(const MSG* lpMsg);
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+// As SendMessage, for a window of another program waiting at most uTimeout
+// milliseconds for its answer (then FALSE, with ERROR_TIMEOUT); only
+// WM_COPYDATA reaches another program's window.
+LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                           ULONG_PTR* lpdwResult);
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Waits until a message or input waits for the program.

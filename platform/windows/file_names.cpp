@@ -62,6 +62,22 @@ DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
     return HandBack(Narrow(longPath), lpszLongPath, cchBuffer);
 }
 
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart)
+{
+    if (lpFilePart)
+        *lpFilePart = nullptr;
+    const std::wstring name = Widen(lpFileName);
+    const DWORD needed = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return 0;
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(name.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return 0;
+    full.resize(length);
+    return HandBack(Narrow(full), lpBuffer, nBufferLength);
+}
+
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes)
 {
     return CreateDirectoryW(Widen(lpPathName).c_str(), lpSecurityAttributes);

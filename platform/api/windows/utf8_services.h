@@ -18,6 +18,7 @@
 #undef MoveFileEx
 #undef GetFileAttributes
 #undef GetLongPathName
+#undef GetFullPathName
 #undef CreateDirectory
 #undef RemoveDirectory
 #undef DragQueryFile
@@ -31,6 +32,7 @@ BOOL DeleteFile(LPCSTR lpFileName);
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 DWORD GetFileAttributes(LPCSTR lpFileName);
 DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer);
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectory(LPCSTR lpPathName);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);

@@ -6,9 +6,13 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/services/instance_lock.h"
 #include "platform/linux/services/last_error.h"
 #include "platform/linux/services/overlapped_io.h"
 
@@ -194,6 +198,7 @@ BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFile
 
 BOOL CloseHandle(HANDLE hObject)
 {
+    platform::ForgetNamedMutex(hObject);
     // POSIX leaves the descriptor closed even when close reports an error,
     // so it must not be closed again.
     if (close(DescriptorOf(hObject)) != 0 && errno != EINTR)
@@ -271,6 +276,33 @@ DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
     if (lpszLongPath == nullptr || cchBuffer <= length)
         return length + 1;
     std::memcpy(lpszLongPath, lpszShortPath, length + 1);
+    return length;
+}
+
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart)
+{
+    if (lpFilePart)
+        *lpFilePart = nullptr;
+    if (!IsValidPath(lpFileName)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string full;
+    if (lpFileName[0] != '/') {
+        const std::unique_ptr<char, decltype(&std::free)> folder(getcwd(nullptr, 0), &std::free);
+        if (!folder) {
+            FailFromErrno();
+            return 0;
+        }
+        full = folder.get();
+        if (full.empty() || full.back() != '/')
+            full += '/';
+    }
+    full += lpFileName;
+    const auto length = static_cast<DWORD>(full.size());
+    if (lpBuffer == nullptr || nBufferLength <= length)
+        return length + 1;
+    std::memcpy(lpBuffer, full.c_str(), std::size_t(length) + 1);
     return length;
 }
 

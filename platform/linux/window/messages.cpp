@@ -191,6 +191,7 @@ void RouteEvent(const BackendEvent& event)
 // taken one message's worth at a time.
 void PumpDisplay()
 {
+    ServeOtherInstances();
     const DisplayBackend* display = Display();
     if (!display)
         return;
@@ -308,9 +309,33 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 LRESULT SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
+    if (platform::IsRemoteWindow(hWnd)) {
+        bool answered = false;
+        return platform::SendToRemoteWindow(hWnd, Msg, lParam, platform::RemoteSendBound(), answered);
+    }
     if (!platform::IsLiveWindow(hWnd) || !hWnd->proc)
         return 0;
     return hWnd->proc(hWnd, Msg, wParam, lParam);
+}
+
+LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT uTimeout,
+                           ULONG_PTR* lpdwResult)
+{
+    LRESULT result = 0;
+    if (platform::IsRemoteWindow(hWnd)) {
+        bool answered = false;
+        result = platform::SendToRemoteWindow(hWnd, Msg, lParam, uTimeout, answered);
+        if (!answered)
+            return 0;
+    } else if (platform::IsLiveWindow(hWnd)) {
+        result = SendMessage(hWnd, Msg, wParam, lParam);
+    } else {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (lpdwResult)
+        *lpdwResult = static_cast<ULONG_PTR>(result);
+    return TRUE;
 }
 
 BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)

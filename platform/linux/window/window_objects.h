@@ -147,5 +147,24 @@ HMENU__* LookUpMenu(HMENU menu);
 // The window that takes keyboard input.
 HWND ActiveWindow();
 void SetActiveWindow(HWND window);
+// This process's top-level window of the class (and title, unless nullptr).
+HWND FindLocalWindow(LPCSTR className, LPCSTR title);
+
+// Other processes of the program (instance_socket.cpp).  While this process
+// owns a named mutex, its first top-level window of a class of the
+// program's own opens the user's instance socket, until that window goes.
+void ListenForOtherInstances(HWND topLevel);
+void StopListeningFor(HWND window);
+// Answers the requests waiting on the socket, without waiting for more.
+void ServeOtherInstances();
+// A handle for the window of the class (and title) in the process that
+// listens on the socket; nullptr when none listens.  Never a live window.
+HWND FindRemoteWindow(LPCSTR className, LPCSTR title);
+bool IsRemoteWindow(HWND window);
+// Sends WM_COPYDATA to such a window, waiting at most `timeout`
+// milliseconds; `answered` tells whether its answer came.
+LRESULT SendToRemoteWindow(HWND window, UINT message, LPARAM lParam, DWORD timeout, bool& answered);
+// How long SendMessage waits for another process's window.
+DWORD RemoteSendBound();
 
 } // namespace platform

@@ -122,6 +122,19 @@ void SetActiveWindow(HWND window)
     TheRegistry().active = window;
 }
 
+HWND FindLocalWindow(LPCSTR className, LPCSTR title)
+{
+    const std::string wanted = AsciiLowered(className ? className : "");
+    for (HWND window : TheRegistry().topLevels) {
+        if (className && AsciiLowered(window->windowClass->name) != wanted)
+            continue;
+        if (title && window->text != title)
+            continue;
+        return window;
+    }
+    return nullptr;
+}
+
 RECT ClientBoxInFrame(HWND window)
 {
     LONG x = 0;
@@ -228,6 +241,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         }
         registry.topLevels.push_back(window);
         platform::UpdateDropTarget(window);
+        platform::ListenForOtherInstances(window);
         int iconWidth = 0;
         int iconHeight = 0;
         const std::vector<std::uint32_t> icon = platform::IconPixels(windowClass->icon, iconWidth, iconHeight);
@@ -268,6 +282,7 @@ BOOL DestroyWindow(HWND hWnd)
     for (HWND other : owned)
         DestroyWindow(other);
 
+    platform::StopListeningFor(hWnd);
     SendMessage(hWnd, WM_DESTROY, 0, 0);
     while (!hWnd->children.empty())
         DestroyWindow(hWnd->children.back());
@@ -295,6 +310,13 @@ BOOL DestroyWindow(HWND hWnd)
     platform::DiscardMessagesFor(hWnd);
     registry.windows.erase(hWnd);
     return TRUE;
+}
+
+HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
+{
+    if (HWND local = platform::FindLocalWindow(lpClassName, lpWindowName))
+        return local;
+    return platform::FindRemoteWindow(lpClassName, lpWindowName);
 }
 
 BOOL IsWindow(HWND hWnd)

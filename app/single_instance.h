@@ -1,0 +1,51 @@
+// One window for every file the desktop hands over: a window-mode start
+// while the user's window is open (on Linux: on the same display) hands its
+// files to that window and ends, so that one program alone keeps the
+// settings.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+
+// COPYDATASTRUCT::dwData of a block of handed-over file names.
+inline constexpr ULONG_PTR kHandedFilesTag = 0x4F444C46; // "ODLF"
+// The mutex that the program with the window owns.
+inline constexpr const char* kInstanceMutexName = "Local\\TunariOdelix";
+
+// The names as WM_COPYDATA carries them: UTF-8, joined by NULs.
+std::string JoinHandedNames(const std::vector<std::string>& names);
+// The names in such a block; nothing when the block is not one.  Empty
+// names are left out.
+std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& copy);
+
+// The claim to be the program with the window, held while it lives.
+class WindowInstance {
+public:
+    // Takes the claim; when another program holds it, waits for that one's
+    // main window (10 s at most) and hands it state.windowFiles, each made
+    // absolute against the current folder.  When that program ends first
+    // the claim is taken after all; when it never shows a window, this one
+    // goes on without the claim.
+    explicit WindowInstance(const AppState& state);
+    WindowInstance(const WindowInstance&) = delete;
+    WindowInstance& operator=(const WindowInstance&) = delete;
+    ~WindowInstance();
+
+    // The files went to the other program's window: end with status 0,
+    // without a window and without touching the settings.
+    bool HandedOver() const { return handedOver_; }
+
+private:
+    bool TryHandOver(const std::string& names) const;
+
+    HANDLE mutex_ = nullptr;
+    bool owned_ = false;
+    bool handedOver_ = false;
+};
+
+// WM_COPYDATA at the main window: converts handed-over names as a drop is
+// converted; TRUE when the block was such names.
+LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam);

@@ -1,0 +1,386 @@
+// Windows of another process of the program: the one that owns the user's
+// and display's instance lock listens on a socket in the user's private
+// folder, and FindWindow and SendMessage reach its windows through it.
+//
+// A request is a header, the class name, the title and the data; the answer
+// is the window procedure's result.  The listener takes requests only from
+// processes of its own user, and only WM_COPYDATA, whose bytes go to the
+// window as they came.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/api/win_api.h"
+#include "platform/common/ascii_case.h"
+#include "platform/linux/services/instance_lock.h"
+#include "platform/linux/services/last_error.h"
+#include "platform/linux/window/window_objects.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint32_t kRequestMark = 0x314C444F; // "ODL1"
+constexpr std::uint32_t kNoTitle = 0xFFFFFFFF;
+constexpr std::uint32_t kLongestName = 1024;
+constexpr std::uint32_t kLargestData = 64u << 20;
+// How long the listener gives a sender to deliver its whole request, and a
+// sender the listener to take the connection.
+constexpr int kRequestMilliseconds = 2000;
+constexpr int kConnectMilliseconds = 1000;
+// SendMessage's bound for another process's window.
+constexpr DWORD kSendMilliseconds = 10000;
+
+struct RequestHeader {
+    std::uint32_t mark = kRequestMark;
+    std::uint32_t message = 0;
+    std::uint64_t tag = 0;
+    std::uint32_t classLength = 0;
+    std::uint32_t titleLength = kNoTitle;
+    std::uint32_t dataLength = 0;
+    std::uint32_t reserved = 0;
+};
+
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) { }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    UniqueFd& operator=(UniqueFd&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    ~UniqueFd() { Reset(); }
+
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    void Reset()
+    {
+        if (fd_ >= 0)
+            close(std::exchange(fd_, -1));
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Milliseconds left until `deadline` (a GetTickCount() value), at least 0.
+int Remaining(DWORD deadline)
+{
+    const auto left = static_cast<std::int32_t>(deadline - GetTickCount());
+    return std::max<std::int32_t>(left, 0);
+}
+
+bool WaitFor(int fd, short events, DWORD deadline)
+{
+    for (;;) {
+        pollfd entry {fd, events, 0};
+        const int ready = poll(&entry, 1, Remaining(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool ReadAll(int fd, void* buffer, std::size_t size, DWORD deadline)
+{
+    auto* bytes = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t got = recv(fd, bytes, size, 0);
+        if (got > 0) {
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (!WaitFor(fd, POLLIN, deadline))
+                return false;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* buffer, std::size_t size, DWORD deadline)
+{
+    const auto* bytes = static_cast<const char*>(buffer);
+    while (size > 0) {
+        const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+        if (sent > 0) {
+            bytes += sent;
+            size -= static_cast<std::size_t>(sent);
+        } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitFor(fd, POLLOUT, deadline))
+                return false;
+        } else if (sent == 0 || errno != EINTR) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PeerIsOurUser(int fd)
+{
+    ucred peer {};
+    socklen_t length = sizeof peer;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer &&
+        peer.uid == getuid();
+}
+
+// The socket's address; false when the user's folder cannot be used or the
+// path does not fit.
+bool SocketAddress(sockaddr_un& address)
+{
+    const std::string folder = UserRuntimeFolder();
+    if (folder.empty())
+        return false;
+    const std::string path = folder + "/odelix-" + DisplayNamePart() + ".sock";
+    address = sockaddr_un {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// A connection to the listening process, checked to be of our user.
+UniqueFd Connect(DWORD deadline)
+{
+    sockaddr_un address {};
+    if (!SocketAddress(address))
+        return {};
+    UniqueFd connection(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!connection.Valid())
+        return {};
+    if (connect(connection.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EINPROGRESS && errno != EAGAIN)
+            return {};
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (!WaitFor(connection.Get(), POLLOUT, deadline) ||
+            getsockopt(connection.Get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return {};
+    }
+    if (!PeerIsOurUser(connection.Get()))
+        return {};
+    return connection;
+}
+
+struct Listener {
+    UniqueFd socket;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    HWND window = nullptr;
+
+    // Removes the socket file while it is still the one bound here.
+    void Stop()
+    {
+        if (!socket.Valid())
+            return;
+        struct stat info { };
+        if (lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
+            unlink(path.c_str());
+        socket.Reset();
+        window = nullptr;
+    }
+    ~Listener() { Stop(); }
+};
+
+Listener& TheListener()
+{
+    static Listener listener;
+    return listener;
+}
+
+struct RemoteWindow {
+    HWND__ handle;
+    std::string className;
+    std::optional<std::string> title;
+};
+
+std::vector<std::unique_ptr<RemoteWindow>>& RemoteWindows()
+{
+    static std::vector<std::unique_ptr<RemoteWindow>> windows;
+    return windows;
+}
+
+RemoteWindow* LookUpRemote(HWND window)
+{
+    for (const auto& remote : RemoteWindows())
+        if (&remote->handle == window)
+            return remote.get();
+    return nullptr;
+}
+
+// One request from a connection just taken: read whole, handed to the
+// window it names, answered.
+void Serve(UniqueFd connection)
+{
+    if (!PeerIsOurUser(connection.Get()))
+        return;
+    const DWORD deadline = GetTickCount() + kRequestMilliseconds;
+    RequestHeader header;
+    if (!ReadAll(connection.Get(), &header, sizeof header, deadline) || header.mark != kRequestMark ||
+        header.classLength > kLongestName || (header.titleLength != kNoTitle && header.titleLength > kLongestName) ||
+        header.dataLength > kLargestData)
+        return;
+    std::string className(header.classLength, '\0');
+    std::string title(header.titleLength == kNoTitle ? 0 : header.titleLength, '\0');
+    std::vector<char> data(header.dataLength);
+    if (!ReadAll(connection.Get(), className.data(), className.size(), deadline) ||
+        !ReadAll(connection.Get(), title.data(), title.size(), deadline) ||
+        !ReadAll(connection.Get(), data.data(), data.size(), deadline))
+        return;
+    std::int64_t answer = 0;
+    HWND target = FindLocalWindow(className.c_str(), header.titleLength == kNoTitle ? nullptr : title.c_str());
+    if (target && header.message == WM_COPYDATA) {
+        COPYDATASTRUCT copy {static_cast<ULONG_PTR>(header.tag), header.dataLength, data.data()};
+        answer = SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    }
+    WriteAll(connection.Get(), &answer, sizeof answer, GetTickCount() + kRequestMilliseconds);
+}
+
+bool IsPredefinedClass(const std::string& name)
+{
+    return !name.empty() && (name[0] == '#' || AsciiLowered(name) == "button");
+}
+
+} // namespace
+
+void ListenForOtherInstances(HWND topLevel)
+{
+    Listener& listener = TheListener();
+    if (listener.socket.Valid() || !topLevel->windowClass || IsPredefinedClass(topLevel->windowClass->name) ||
+        !OwnsNamedMutex())
+        return;
+    sockaddr_un address {};
+    if (!SocketAddress(address))
+        return;
+    UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!socket.Valid())
+        return;
+    // A socket file left there is a dead owner's: while we own the lock,
+    // nobody else can be bound to it.
+    unlink(address.sun_path);
+    struct stat info { };
+    if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(socket.Get(), 16) != 0 || lstat(address.sun_path, &info) != 0)
+        return;
+    listener.socket = std::move(socket);
+    listener.path = address.sun_path;
+    listener.device = info.st_dev;
+    listener.inode = info.st_ino;
+    listener.window = topLevel;
+}
+
+void StopListeningFor(HWND window)
+{
+    Listener& listener = TheListener();
+    if (listener.window == window)
+        listener.Stop();
+}
+
+void ServeOtherInstances()
+{
+    Listener& listener = TheListener();
+    if (!listener.socket.Valid())
+        return;
+    for (;;) {
+        UniqueFd connection(accept4(listener.socket.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!connection.Valid())
+            return;
+        Serve(std::move(connection));
+        if (!listener.socket.Valid())
+            return;
+    }
+}
+
+HWND FindRemoteWindow(LPCSTR className, LPCSTR title)
+{
+    if (TheListener().socket.Valid() || !className)
+        return nullptr;
+    // The listener takes a connection that says nothing and lets it go.
+    if (!Connect(GetTickCount() + kConnectMilliseconds).Valid())
+        return nullptr;
+    auto& windows = RemoteWindows();
+    for (const auto& remote : windows)
+        if (remote->className == className &&
+            remote->title == (title ? std::optional<std::string>(title) : std::nullopt))
+            return &remote->handle;
+    auto remote = std::make_unique<RemoteWindow>();
+    remote->className = className;
+    if (title)
+        remote->title = title;
+    windows.push_back(std::move(remote));
+    return &windows.back()->handle;
+}
+
+bool IsRemoteWindow(HWND window)
+{
+    return window && LookUpRemote(window) != nullptr;
+}
+
+LRESULT SendToRemoteWindow(HWND window, UINT message, LPARAM lParam, DWORD timeout, bool& answered)
+{
+    answered = false;
+    const RemoteWindow* remote = LookUpRemote(window);
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (!remote || message != WM_COPYDATA || !copy || copy->cbData > kLargestData ||
+        (copy->cbData > 0 && !copy->lpData)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const DWORD deadline = GetTickCount() + timeout;
+    UniqueFd connection = Connect(deadline);
+    if (!connection.Valid()) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    RequestHeader header;
+    header.message = message;
+    header.tag = copy->dwData;
+    header.classLength = static_cast<std::uint32_t>(remote->className.size());
+    header.titleLength = remote->title ? static_cast<std::uint32_t>(remote->title->size()) : kNoTitle;
+    header.dataLength = copy->cbData;
+    const std::string title = remote->title.value_or("");
+    std::int64_t answer = 0;
+    if (!WriteAll(connection.Get(), &header, sizeof header, deadline) ||
+        !WriteAll(connection.Get(), remote->className.data(), remote->className.size(), deadline) ||
+        !WriteAll(connection.Get(), title.data(), title.size(), deadline) ||
+        !WriteAll(connection.Get(), copy->lpData, copy->cbData, deadline) ||
+        !ReadAll(connection.Get(), &answer, sizeof answer, deadline)) {
+        SetLastError(Remaining(deadline) == 0 ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    answered = true;
+    return static_cast<LRESULT>(answer);
+}
+
+DWORD RemoteSendBound()
+{
+    return kSendMilliseconds;
+}
+
+} // namespace platform

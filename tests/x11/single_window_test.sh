@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# One window for every file the desktop hands over: a window-mode start
+# while odelix's window is open hands its files to that window and ends at
+# once; two starts at the same moment give one window; only the window's
+# own process writes the profile; a killed window's lock and socket do not
+# keep the next start from opening its own.  Runs inside
+# tests/x11/x11_session.sh.
+#
+# Usage: single_window_test.sh ODELIX XPOINTER
+set -euo pipefail
+
+odelix="${1:-${ODELIX:-}}"
+xpointer="${2:-${ODELIX_XPOINTER:-}}"
+
+readonly title="Tunari Odelix"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+for tool in "$odelix" "$xpointer"; do
+  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX XPOINTER (missing: '$tool')"
+done
+for tool in python3 xwininfo timeout cmp stat; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-single-window.XXXXXX")"
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+profile="$XDG_CONFIG_HOME/odelix/win.ini"
+pids=()
+
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  local pid
+  for pid in "${pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if ((status != 0)); then
+    local log
+    for log in "$work"/odelix-*.log; do
+      [[ -s "$log" ]] || continue
+      echo "---- $(basename "$log")" >&2
+      cat "$log" >&2
+    done
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Safety nets only: every step that could hang ends within its limit.
+run() {
+  local limit="$1"
+  shift
+  timeout --kill-after=5 "$limit" "$@"
+}
+
+# Starts odelix in the background from FOLDER; its pid in started_pid.
+start_odelix() {
+  local name="$1" folder="$2"
+  shift 2
+  (cd "$folder" && exec "$odelix" "$@") </dev/null >"$work/odelix-$name.log" 2>&1 &
+  started_pid=$!
+  pids+=("$started_pid")
+}
+
+alive() { kill -0 "$1" 2>/dev/null; }
+
+# Waits up to LIMIT seconds for process PID to end with status 0.
+expect_clean_exit() {
+  local pid="$1" limit="$2" why="$3"
+  local deadline=$((SECONDS + limit))
+  while alive "$pid"; do
+    ((SECONDS < deadline)) || fail "odelix still runs ${limit}s after $why"
+    sleep 0.05
+  done
+  local status=0
+  wait "$pid" || status=$?
+  ((status == 0)) || fail "odelix ended with status $status after $why"
+}
+
+# The number of windows titled "Tunari Odelix" on the display.
+count_windows() {
+  run 10 xwininfo -root -tree | grep -c "\"$title\"" || true
+}
+
+# Waits for exactly one such window; sets window_place to "X Y".
+expect_one_window() {
+  local why="$1" found
+  found="$(run 15 "$xpointer" find-window "$title" 10)" || fail "no window \"$title\" ($why)"
+  read -r window_x window_y _ <<<"$found"
+  local count
+  count="$(count_windows)"
+  ((count == 1)) || fail "$count windows \"$title\" ($why)"
+}
+
+# Waits up to 10 s for FILE to appear, whole, equal to the expected copy.
+expect_copy() {
+  local file="$1" why="$2"
+  local deadline=$((SECONDS + 10))
+  until [[ -f "$file" ]]; do
+    ((SECONDS < deadline)) || fail "no $file 10s after $why"
+    sleep 0.05
+  done
+  cmp -s "$file" "$work/expected.mid" || fail "$file is not the song without its lyric event ($why)"
+}
+
+# Alt+F4 to the window, after a click on its grey margin gave it the keyboard.
+close_window() {
+  run 10 "$xpointer" click $((window_x + 40)) $((window_y + 124)) 1 || fail "odelix_xpointer could not click"
+  run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+}
+
+# The profile's file, as replacing it in one step changes it.
+profile_identity() {
+  stat -c '%i %Y %s' "$profile" 2>/dev/null || echo none
+}
+
+# ---- songs in a folder whose name has a blank and a Greek letter
+
+songs="$work/my songs λ"
+mkdir -p "$songs" "$XDG_CONFIG_HOME/odelix"
+run 30 python3 - "$songs" "$work/expected.mid" <<'PY' || fail "python3 could not write the songs"
+import struct
+import sys
+
+def meta(kind, data):
+    return b"\x00\xff" + bytes([kind, len(data)]) + data
+
+def smf(events):
+    track = b"".join(events)
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
+
+copyright = meta(0x02, b"(C)Tunari")
+lyric = meta(0x05, b"la")
+notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
+for name in ["Song One.mid", "Two.mid", "Three.mid", "Four.mid", "Five.mid"]:
+    with open(sys.argv[1] + "/" + name, "wb") as song:
+        song.write(smf([copyright, lyric] + notes))
+with open(sys.argv[2], "wb") as without_lyric:
+    without_lyric.write(smf([copyright] + notes))
+PY
+printf '[Tunari Odelix]\nx=60\ny=70\nh=-1\ne=0\nl=1\n' >"$profile"
+
+# ---- a. the window, then a start with a file named relative to its folder
+
+start_odelix first "$work"
+first_pid=$started_pid
+expect_one_window "the first start"
+# Moved, so that its end has a new place to store.
+run 30 "$xpointer" drag $((window_x + 40)) $((window_y + 124)) $((window_x + 140)) $((window_y + 174)) 20 20 ||
+  fail "odelix_xpointer could not drag"
+deadline=$((SECONDS + 10))
+until expect_one_window "the first start, dragged" && [[ "$window_x $window_y" == "160 120" ]]; do
+  ((SECONDS < deadline)) || fail "the window is at $window_x $window_y, not at 160 120, after the drag"
+  sleep 0.1
+done
+[[ -S "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]] || fail "no socket odelix-$DISPLAY.sock in \$XDG_RUNTIME_DIR"
+before="$(profile_identity)"
+
+started=$EPOCHREALTIME
+status=0
+(cd "$songs" && run 20 "$odelix" --window "Song One.mid") >"$work/odelix-hand-over.log" 2>&1 || status=$?
+elapsed_us=$(((${EPOCHREALTIME/./} - ${started/./})))
+((status == 0)) || fail "odelix --window with a window open ended with status $status"
+((elapsed_us < 1000000)) || fail "odelix --window with a window open took ${elapsed_us}us to end"
+expect_copy "$songs/no_Lyric/Song One.mid" "the hand-over to the open window"
+expect_one_window "after the hand-over"
+alive "$first_pid" || fail "the first window ended after taking the files"
+[[ "$(profile_identity)" == "$before" ]] || fail "the start that handed its file over wrote the profile"
+
+# Without files it only ends.
+status=0
+run 20 "$odelix" >"$work/odelix-bare.log" 2>&1 || status=$?
+((status == 0)) || fail "odelix with a window open ended with status $status"
+expect_one_window "after a start without files"
+
+# ---- b. two starts at the same moment beside the open window
+
+start_odelix two "$songs" --window "Two.mid"
+two=$started_pid
+start_odelix three "$songs" --window "$songs/Three.mid"
+three=$started_pid
+expect_clean_exit "$two" 5 "the hand-over of Two.mid"
+expect_clean_exit "$three" 5 "the hand-over of Three.mid"
+expect_copy "$songs/no_Lyric/Two.mid" "two starts at once"
+expect_copy "$songs/no_Lyric/Three.mid" "two starts at once"
+expect_one_window "after two starts at once"
+[[ "$(profile_identity)" == "$before" ]] || fail "a start that handed its file over wrote the profile"
+
+# ---- c. Alt+F4: the window's process ends and writes the profile
+
+close_window
+expect_clean_exit "$first_pid" 10 "Alt+F4"
+expected_profile=$'[Tunari Odelix]\nx=160\ny=120\nh=-1\ne=0\nl=1'
+[[ "$(cat "$profile")" == "$expected_profile" ]] ||
+  fail "after Alt+F4 the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
+[[ ! -e "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]] || fail "the socket stays after the window ended"
+[[ "$(count_windows)" == 0 ]] || fail "a window \"$title\" stays after Alt+F4"
+
+# ---- d. two starts at the same moment without a window: one window
+
+start_odelix four "$songs" --window "Four.mid"
+four=$started_pid
+start_odelix five "$songs" --window "Five.mid"
+five=$started_pid
+expect_copy "$songs/no_Lyric/Four.mid" "two starts at once without a window"
+expect_copy "$songs/no_Lyric/Five.mid" "two starts at once without a window"
+expect_one_window "two starts at once without a window"
+deadline=$((SECONDS + 5))
+while alive "$four" && alive "$five"; do
+  ((SECONDS < deadline)) || fail "both of two starts at once still run after 5 s"
+  sleep 0.05
+done
+if alive "$four"; then
+  expect_clean_exit "$five" 1 "handing Five.mid over"
+  window_pid=$four
+else
+  expect_clean_exit "$four" 1 "handing Four.mid over"
+  window_pid=$five
+fi
+
+# ---- e. the window killed: the next start takes its lock and socket over
+
+kill -KILL "$window_pid"
+wait "$window_pid" 2>/dev/null || true
+[[ -S "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]] || fail "the killed window's socket is gone (the test needs it left behind)"
+rm -f "$songs/no_Lyric/Song One.mid"
+start_odelix after-kill "$songs" --window "Song One.mid"
+after_kill=$started_pid
+expect_copy "$songs/no_Lyric/Song One.mid" "a start after the window was killed"
+expect_one_window "a start after the window was killed"
+alive "$after_kill" || fail "the start after the kill did not keep its window open"
+status=0
+(cd "$songs" && run 20 "$odelix" --window "Two.mid") >"$work/odelix-after-kill-hand-over.log" 2>&1 || status=$?
+((status == 0)) || fail "a hand-over to the window that took over ended with status $status"
+expect_one_window "a hand-over to the window that took over"
+close_window
+expect_clean_exit "$after_kill" 10 "Alt+F4 on the window that took over"
+echo "single_window_test: all passed"
