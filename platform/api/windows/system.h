@@ -2,8 +2,9 @@
 // that keep the system's names (platform/api/win_api.h says which).
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include "platform/api/windows/class_background.h"
