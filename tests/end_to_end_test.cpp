@@ -290,16 +290,11 @@ template <typename Condition> bool WaitFor(Condition done)
 // program's staging files are made on Linux.
 bool MakesUnnamedFiles(const std::string& folder)
 {
-#if defined(ODELIX_NAMED_STAGING_FILES)
-    (void)folder;
-    return false;
-#else
     const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
     if (fd < 0)
         return false;
     close(fd);
     return true;
-#endif
 }
 
 TEST_F(EndToEndTest, AKilledRunLeavesNothingBehindInNoLyric)
