@@ -183,7 +183,7 @@ DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
 // KERNEL: directories.
 BOOL CreateDirectory(LPCSTR lpPathName, SECURITY_ATTRIBUTES* lpSecurityAttributes);
 BOOL RemoveDirectory(LPCSTR lpPathName);
-// The entries of a folder whose names match the last part of lpFileName,
+// The entries of a folder whose names match the file name of lpFileName,
 // where '*' stands for any run of characters and '?' for one.  FindClose
 // ends the search.
 HANDLE FindFirstFile(LPCSTR lpFileName, WIN32_FIND_DATA* lpFindFileData);
