@@ -4,6 +4,7 @@
 
 #include "app/failure_report.h"
 #include "midi/convert_midi_file.h"
+#include "midi/staged_file.h"
 #include "platform/api/win_api.h"
 #include "platform/common/ascii_case.h"
 #include "platform/common/file_names.h"
@@ -90,6 +91,8 @@ void ProcessFile(AppState& state, const std::string& path)
     if (!EnsureOutputFolder(state, names.outputDir))
         return;
     ConvertMidiFile(state, path, names.outputPath);
+    // What a killed run left would keep the folder for good.
+    RemoveAbandonedStagingFiles(FolderOf(names.outputPath));
     // Succeeds only when the folder stayed empty, as after a refused file.
     RemoveDirectory(names.outputDir.c_str());
 }

@@ -53,6 +53,7 @@ set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/last_error.cpp
   platform/linux/services/modules.cpp
   platform/linux/services/overlapped_io.cpp
+  platform/linux/services/processes.cpp
   platform/linux/services/profile.cpp
   platform/linux/services/program_start.cpp
   platform/linux/services/registry.cpp

@@ -1,10 +1,67 @@
 #include "midi/staged_file.h"
 
+#include <string_view>
+
 #include "platform/common/file_names.h"
 
 namespace {
 
 constexpr int kNameAttempts = 1000;
+constexpr std::string_view kNamePrefix = ".odelix-";
+constexpr std::string_view kNameSuffix = ".tmp";
+
+// Closes a folder search when it goes out of scope.
+class FolderSearch {
+public:
+    FolderSearch(const std::string& pattern, WIN32_FIND_DATA& entry) : handle_(FindFirstFile(pattern.c_str(), &entry))
+    {
+    }
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    ~FolderSearch()
+    {
+        if (Found())
+            FindClose(handle_);
+    }
+
+    bool Found() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATA& entry) { return FindNextFile(handle_, &entry) != FALSE; }
+
+private:
+    HANDLE handle_;
+};
+
+// The number that digits spell, with no leading zero; 0 when they spell
+// none or one too large.
+DWORD NumberOf(std::string_view digits)
+{
+    constexpr DWORD kLargest = 0xFFFFFFFF;
+    if (digits.empty() || digits.front() == '0')
+        return 0;
+    DWORD value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        const auto digit = static_cast<DWORD>(c - '0');
+        if (value > (kLargest - digit) / 10)
+            return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// A process that is known to have ended, or whose id names none; a process
+// that cannot be looked into (someone else's) runs.
+bool HasEnded(DWORD processId)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr)
+        return GetLastError() == ERROR_INVALID_PARAMETER;
+    DWORD exitCode = STILL_ACTIVE;
+    const bool ended = GetExitCodeProcess(process, &exitCode) && exitCode != STILL_ACTIVE;
+    CloseHandle(process);
+    return ended;
+}
 
 } // namespace
 
@@ -14,14 +71,42 @@ std::string FolderOf(const std::string& path)
     return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
+DWORD StagingFileOwner(const std::string& name)
+{
+    std::string_view rest(name);
+    if (!rest.starts_with(kNamePrefix) || !rest.ends_with(kNameSuffix))
+        return 0;
+    rest = rest.substr(kNamePrefix.size(), rest.size() - kNamePrefix.size() - kNameSuffix.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos)
+        return 0;
+    const std::string_view attempt = rest.substr(dash + 1);
+    if (attempt != "0" && NumberOf(attempt) == 0)
+        return 0;
+    return NumberOf(rest.substr(0, dash));
+}
+
+void RemoveAbandonedStagingFiles(const std::string& folder)
+{
+    WIN32_FIND_DATA entry {};
+    FolderSearch search(folder + std::string(kNamePrefix) + "*" + std::string(kNameSuffix), entry);
+    if (!search.Found())
+        return;
+    do {
+        const std::string name = entry.cFileName;
+        const DWORD owner = StagingFileOwner(name);
+        if (owner != 0 && (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && HasEnded(owner))
+            DeleteFile((folder + name).c_str());
+    } while (search.Next(entry));
+}
+
 bool StagedFile::Create()
 {
     const std::string folder = FolderOf(destination_);
-    const std::string stem = folder + ".odelix-" + std::to_string(GetCurrentProcessId()) + "-";
+    const std::string stem = folder + std::string(kNamePrefix) + std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = stem + std::to_string(attempt) + ".tmp";
-        HANDLE file = CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+        std::string name = stem + std::to_string(attempt) + std::string(kNameSuffix);
+        HANDLE file = CreateStagingFile(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = UniqueHandle(file);
             temporary_ = std::move(name);
@@ -37,9 +122,8 @@ bool StagedFile::Create()
 
 bool StagedFile::Commit(bool durable)
 {
-    bool ok = !durable || FlushFileBuffers(file_.Get());
-    ok = file_.Close() && ok;
-    ok = ok && MoveFileEx(temporary_.c_str(), destination_.c_str(), MOVEFILE_REPLACE_EXISTING);
+    const bool ok = (!durable || FlushFileBuffers(file_.Get())) &&
+        CommitStagingFile(file_.Release(), temporary_.c_str(), destination_.c_str());
     if (!ok) {
         DWORD error = GetLastError();
         Discard();
@@ -54,6 +138,7 @@ void StagedFile::Discard()
 {
     file_.Close();
     if (!temporary_.empty()) {
+        // A file that never had its name is gone with its handle already.
         DeleteFile(temporary_.c_str());
         temporary_.clear();
     }

@@ -1,6 +1,9 @@
 // An output file written under a temporary name beside its destination and
 // moved over it only once it is complete, so that an existing file is never
 // lost to a refused or failed conversion and no partial file is left behind.
+// Where the system can, the file has no name at all until it is complete,
+// so that not even a killed process leaves it behind; elsewhere a later run
+// removes what a process that ended too soon left.
 #pragma once
 
 #include <string>
@@ -37,3 +40,12 @@ private:
 
 // The folder part of path, with its closing separator; empty when path has none.
 std::string FolderOf(const std::string& path);
+
+// The process whose temporary file name is, or 0 when name is none of ours.
+DWORD StagingFileOwner(const std::string& name);
+
+// Deletes the temporary files in folder (given with its closing separator,
+// as FolderOf gives it) that were left by processes that no longer run.
+// Those of running processes are theirs, or another's that has come to
+// have the same id, and are left alone.
+void RemoveAbandonedStagingFiles(const std::string& folder);

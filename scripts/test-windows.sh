@@ -123,6 +123,9 @@ echo "ran in $((SECONDS - start)) s"
 linux_only="EndToEndTest.AFullDisk*:EndToEndTest.AReadOnlyFolder*:EndToEndTest.WithoutFiles*"
 # and the window module, which only the Linux program has.
 linux_only+=":EndToEndTest.CommandLineModeMapsNoWindowLibrary:EndToEndTest.TheWindowModeLoadsItsModule*"
+# and a run killed by its process id: the process Wine's loader starts is not
+# the one that converts (the portable tests cover the clean-up under Wine).
+linux_only+=":EndToEndTest.AKilledRun*"
 run_end_to_end() {
   local name="$1" exe="$2"
   local log="$run/$name.log"

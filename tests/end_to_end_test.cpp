@@ -1,12 +1,16 @@
 // The built odelix program run as a user runs it: files in a folder, the
 // exit status and what it prints.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +259,98 @@ TEST_F(EndToEndTest, AFileOfMoreThanFourGibibytesConvertsExactly)
     std::error_code error;
     EXPECT_EQ(std::filesystem::file_size(Path("no_Lyric/big.mid"), error), SizeOf(expected)) << error.message();
     EXPECT_EQ(FirstDifference(Path("no_Lyric/big.mid"), expected), SizeOf(expected));
+}
+
+// Bytes the process has read so far (/proc/PID/io), or -1 once it is gone.
+long long BytesReadBy(pid_t process)
+{
+    std::ifstream io("/proc/" + std::to_string(process) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:")
+            return value;
+    }
+    return -1;
+}
+
+// Polls until done() holds, for at most a minute.
+template <typename Condition> bool WaitFor(Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Whether the file system of folder makes files without a name, as the
+// program's staging files are made on Linux.
+bool MakesUnnamedFiles(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+TEST_F(EndToEndTest, AKilledRunLeavesNothingBehindInNoLyric)
+{
+    // 768 MiB of system exclusive data, written as holes: long enough in
+    // the converting to be caught under way.
+    std::vector<Stretch> events {Stretch {Marker()}};
+    for (int i = 0; i < 3; ++i)
+        events.push_back(ZeroSysex(0x0FFFFFFF));
+    events.push_back(Stretch {EndOfTrack()});
+    std::vector<Stretch> runs {Stretch {Header(0, 1)}};
+    const std::vector<Stretch> track = TrackOfRuns(events);
+    runs.insert(runs.end(), track.begin(), track.end());
+    WriteSparse(Path("big.mid"), runs);
+    WriteBytes(Path("small.mid"), MakerFile(Join({Lyric(0, "la"), NoteOn(1, 60, 64)})));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (chdir(folder_.Path().c_str()) == 0)
+            execl(ODELIX_BINARY, ODELIX_BINARY, "big.mid", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Under way: the folder is made, and then the source read on.
+    long long readBefore = -1;
+    int status = 0;
+    bool ended = false;
+    const bool started = WaitFor([&] {
+        ended = waitpid(child, &status, WNOHANG) == child;
+        if (readBefore < 0 && std::filesystem::is_directory(Path("no_Lyric")))
+            readBefore = BytesReadBy(child);
+        return ended || (readBefore >= 0 && BytesReadBy(child) > readBefore + (8 << 20));
+    });
+    if (!ended) {
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(started) << "the conversion was not seen under way";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the conversion ended before it was killed: status " << status;
+
+    const std::vector<std::string> left = FolderEntries(Path("no_Lyric"));
+    if (MakesUnnamedFiles(Path("no_Lyric"))) {
+        EXPECT_EQ(left, std::vector<std::string> {});
+    } else {
+        for (const std::string& name : left)
+            EXPECT_EQ(name.rfind(".odelix-", 0), 0u) << name;
+    }
+
+    const Result result = Run({"small.mid"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(FolderEntries(Path("no_Lyric")), std::vector<std::string> {"small.mid"});
+    EXPECT_EQ(ReadBytes(Path("no_Lyric/small.mid")), MakerFile(NoteOn(1, 60, 64)));
 }
 
 TEST_F(EndToEndTest, HelpAndVersionConvertNothing)

@@ -1,6 +1,9 @@
 // The per-file procedure: which names pass, where the copy goes, and what
 // becomes of the "no_Lyric" folder.
 #include <unistd.h>
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/process_file.h"
+#include "midi/staged_file.h"
 #include "platform/common/file_names.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
@@ -200,6 +204,99 @@ TEST_F(ProcessFileTest, AFolderAtTheDestinationFailsTheFile)
     ProcessFile(state_, Source(MakerFile({})));
     EXPECT_EQ(state_.lastOutcome.reason, OutcomeReason::DestinationIsFolder);
     EXPECT_TRUE(std::filesystem::is_directory(OutputDir() + "/song.mid"));
+}
+
+// The id of a process that has ended: on Linux a child that has been
+// waited for; on Windows an id above any the system hands out soon (a
+// multiple of 4, as Windows gives them).
+DWORD EndedProcessId()
+{
+#if defined(_WIN32)
+    return 4194308;
+#else
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return static_cast<DWORD>(child);
+#endif
+}
+
+std::string StagingName(DWORD processId, int attempt = 0)
+{
+    return ".odelix-" + std::to_string(processId) + "-" + std::to_string(attempt) + ".tmp";
+}
+
+TEST(StagingFileOwner, ReadsTheProcessIdOfOurNamesOnly)
+{
+    struct Case {
+        const char* name;
+        DWORD owner;
+    };
+    const Case cases[] = {
+        {".odelix-123-0.tmp", 123},      {".odelix-123-999.tmp", 123}, {".odelix-4294967295-1.tmp", 4294967295u},
+        {".odelix-4294967296-1.tmp", 0}, {".odelix-0-1.tmp", 0},       {".odelix-0123-1.tmp", 0},
+        {".odelix-123-01.tmp", 0},       {".odelix-123-.tmp", 0},      {".odelix--1.tmp", 0},
+        {".odelix-123.tmp", 0},          {".odelix-12a-1.tmp", 0},     {".odelix-123-1.tmp.mid", 0},
+        {"odelix-123-1.tmp", 0},         {".Odelix-123-1.tmp", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StagingFileOwner(c.name), c.owner) << c.name;
+}
+
+TEST_F(ProcessFileTest, StagingFilesOfEndedProcessesGoAndThoseOfRunningOnesStay)
+{
+    const DWORD ended = EndedProcessId();
+    const DWORD running = GetCurrentProcessId();
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {StagingName(ended), false},
+        {StagingName(ended, 7), false},
+        {StagingName(running, 3), true},
+        // Not ours, whatever their numbers.
+        {".odelix-" + std::to_string(ended) + "-x.tmp", true},
+        {".odelix-" + std::to_string(ended) + "-1.txt", true},
+        {"other.mid", true},
+    };
+    std::filesystem::create_directory(OutputDir());
+    for (const Case& c : cases)
+        WriteBytes(OutputDir() + "/" + c.name, Text("left"));
+
+    ProcessFile(state_, Source(MakerFile({})));
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Converted);
+    for (const Case& c : cases)
+        EXPECT_EQ(FileExists(OutputDir() + "/" + c.name), c.stays) << c.name;
+    EXPECT_TRUE(FileExists(OutputDir() + "/song.mid"));
+}
+
+TEST_F(ProcessFileTest, ARefusedFileTakesAFolderThatOnlyAnEndedRunKept)
+{
+    std::filesystem::create_directory(OutputDir());
+    WriteBytes(OutputDir() + "/" + StagingName(EndedProcessId()), Text("cut short"));
+    ProcessFile(state_, Source(Header(2, 0)));
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Refused);
+    EXPECT_FALSE(FileExists(OutputDir()));
+
+    // A running process's file keeps it.
+    std::filesystem::create_directory(OutputDir());
+    const std::string running = StagingName(GetCurrentProcessId(), 5);
+    WriteBytes(OutputDir() + "/" + running, Text("under way"));
+    ProcessFile(state_, Source(Header(2, 0)));
+    EXPECT_EQ(FolderEntries(OutputDir()), std::vector<std::string> {running});
+}
+
+TEST_F(ProcessFileTest, NoStagingFileOutlivesAConversion)
+{
+    // Both a new copy and one that replaces an earlier copy.
+    for (int run = 0; run < 2; ++run) {
+        ProcessFile(state_, Source(MakerFile(Lyric(0, "la"))));
+        EXPECT_EQ(state_.lastOutcome.result, FileResult::Converted);
+        EXPECT_EQ(FolderEntries(OutputDir()), std::vector<std::string> {"song.mid"}) << run;
+    }
 }
 
 } // namespace

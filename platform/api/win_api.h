@@ -23,7 +23,13 @@
 //                                         %APPDATA%\Odelix\win.ini when
 //                                         WIN.INI cannot be written)
 //   RegOpenKey, RegQueryValue, WinExec    the system (ADVAPI32, KERNEL32) services/
-//   GetVersion, GetModuleHandle           the system (KERNEL32)          services/
+//   GetVersion, GetModuleHandle,          the system (KERNEL32)          services/
+//   OpenProcess, GetExitCodeProcess
+//   FindFirstFile, FindNextFile           platform/windows (UTF-8 names  services/
+//                                         over the wide services)
+//   CreateStagingFile, CommitStagingFile  platform/windows: a named file services/: a file without
+//   (our own, below)                      moved over when complete       a name (O_TMPFILE) until
+//                                                                        it is complete
 //   SetClassLongPtr                       platform/windows (a new brush  window/
 //                                         erases at the next paint)
 //   the command tail, standard error      platform/windows,              the C++ runtime (argv,
@@ -106,6 +112,7 @@ constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_NO_MORE_FILES = 18;
 constexpr DWORD ERROR_WRITE_PROTECT = 19;
 constexpr DWORD ERROR_HANDLE_EOF = 38;
 constexpr DWORD ERROR_HANDLE_DISK_FULL = 39;
@@ -134,6 +141,23 @@ constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 constexpr DWORD WAIT_ABANDONED = 0x00000080;
 constexpr DWORD WAIT_TIMEOUT = 0x00000102;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+// A folder entry found by FindFirstFile or FindNextFile.
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    char cFileName[MAX_PATH];
+    char cAlternateFileName[14];
+};
+
+// OpenProcess access, and what GetExitCodeProcess tells of a running process.
+constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x00001000;
+constexpr DWORD STILL_ACTIVE = 259;
 
 // KERNEL: version and process.
 DWORD GetVersion();
@@ -144,6 +168,11 @@ DWORD GetTickCount();
 // The program's own module, whose resources LoadIcon reads; any name but
 // nullptr is not found.
 HINSTANCE GetModuleHandle(LPCSTR lpModuleName);
+// Any process of the system, whether ours or not; nullptr with
+// ERROR_INVALID_PARAMETER when there is none of that id.  The exit code of a
+// process that is not our child is not known: it reads 0 once it has ended.
+HANDLE OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+BOOL GetExitCodeProcess(HANDLE hProcess, DWORD* lpExitCode);
 
 // KERNEL: files.
 HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
@@ -169,6 +198,25 @@ DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LP
 // KERNEL: directories.
 BOOL CreateDirectory(LPCSTR lpPathName, SECURITY_ATTRIBUTES* lpSecurityAttributes);
 BOOL RemoveDirectory(LPCSTR lpPathName);
+// The entries of a folder whose names match the file name of lpFileName,
+// where '*' stands for any run of characters and '?' for one.  FindClose
+// ends the search.
+HANDLE FindFirstFile(LPCSTR lpFileName, WIN32_FIND_DATA* lpFindFileData);
+BOOL FindNextFile(HANDLE hFindFile, WIN32_FIND_DATA* lpFindFileData);
+BOOL FindClose(HANDLE hFindFile);
+
+// Our own, with the same meaning on both systems (platform/api/windows/
+// declares them for odelix.exe): a new file, opened for reading and writing
+// and shared with nobody, that is to bear the name lpFileName, which must
+// not exist yet (ERROR_FILE_EXISTS).  Where the system can, it has no name
+// until CommitStagingFile, so that it goes with the process should that end
+// first; elsewhere it is made under lpFileName at once.
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes);
+// Closes hFile, whatever the outcome, gives the file lpFileName, the name it
+// was made for, and moves it over lpNewFileName as MoveFileEx does with
+// MOVEFILE_REPLACE_EXISTING.  On failure the file may still stand under
+// lpFileName.
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 
 // KERNEL: named mutexes, one per name for all programs of the user's
 // session (on Linux: of the user and the X display, a lock file in the

@@ -24,6 +24,8 @@ public:
 
     HANDLE Get() const { return handle_; }
     bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Gives the handle up to a call that closes it.
+    HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
 
     // Closes now and reports whether the system took the close well; for a
     // written file a failed close can mean lost data.

@@ -88,6 +88,66 @@ BOOL RemoveDirectory(LPCSTR lpPathName)
     return RemoveDirectoryW(Widen(lpPathName).c_str());
 }
 
+namespace {
+
+// The wide entry as the 8-bit services tell it; false when its name does
+// not fit.
+bool Narrowed(const WIN32_FIND_DATAW& wide, LPWIN32_FIND_DATAA entry)
+{
+    const std::string name = Narrow(wide.cFileName);
+    if (name.size() >= sizeof entry->cFileName)
+        return false;
+    *entry = {};
+    entry->dwFileAttributes = wide.dwFileAttributes;
+    entry->ftCreationTime = wide.ftCreationTime;
+    entry->ftLastAccessTime = wide.ftLastAccessTime;
+    entry->ftLastWriteTime = wide.ftLastWriteTime;
+    entry->nFileSizeHigh = wide.nFileSizeHigh;
+    entry->nFileSizeLow = wide.nFileSizeLow;
+    std::copy(name.begin(), name.end(), entry->cFileName);
+    return true;
+}
+
+} // namespace
+
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData)
+{
+    WIN32_FIND_DATAW wide {};
+    HANDLE search = FindFirstFileW(Widen(lpFileName).c_str(), &wide);
+    if (search == INVALID_HANDLE_VALUE || Narrowed(wide, lpFindFileData))
+        return search;
+    if (FindNextFile(search, lpFindFileData))
+        return search;
+    const DWORD error = GetLastError();
+    FindClose(search);
+    SetLastError(error == ERROR_NO_MORE_FILES ? ERROR_FILE_NOT_FOUND : error);
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)
+{
+    WIN32_FIND_DATAW wide {};
+    while (FindNextFileW(hFindFile, &wide)) {
+        if (Narrowed(wide, lpFindFileData))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes)
+{
+    return CreateFileW(Widen(lpFileName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       dwFlagsAndAttributes, nullptr);
+}
+
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
+{
+    // A failed close can mean lost data: such a file replaces nothing.
+    if (!CloseHandle(hFile))
+        return FALSE;
+    return MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING);
+}
+
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)
 {
     if (iFile == 0xFFFFFFFF)

@@ -21,6 +21,8 @@
 #undef GetFullPathName
 #undef CreateDirectory
 #undef RemoveDirectory
+#undef FindFirstFile
+#undef FindNextFile
 #undef DragQueryFile
 #undef GetProfileInt
 #undef WriteProfileString
@@ -35,6 +37,15 @@ DWORD GetLongPathName(LPCSTR lpszShortPath, LPSTR lpszLongPath, DWORD cchBuffer)
 DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL RemoveDirectory(LPCSTR lpPathName);
+// Names that do not fit cFileName in UTF-8 are passed over.
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
+
+// Our own (platform/api/win_api.h tells what they do).  Here the file is
+// made under lpFileName at once, and moved over lpNewFileName once closed;
+// what a process that ended too soon left, a later run removes.
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes);
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 
 UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);

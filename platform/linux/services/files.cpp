@@ -1,5 +1,7 @@
 // File and directory services over POSIX calls.
+#include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/api/win_api.h"
@@ -326,4 +330,183 @@ BOOL RemoveDirectory(LPCSTR lpPathName)
     if (rmdir(lpPathName) != 0)
         return FailFromErrno();
     return TRUE;
+}
+
+namespace {
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { closedir(directory); }
+};
+
+// A search of FindFirstFile: the open folder and the pattern its names must
+// match.  Its handle is the folder's descriptor.
+struct FolderSearch {
+    std::unique_ptr<DIR, DirectoryCloser> directory;
+    std::string pattern;
+};
+
+std::mutex searchesLock;
+std::map<int, FolderSearch> searches;
+
+// The next entry of the search that matches its pattern, told as Windows
+// tells one; false with ERROR_NO_MORE_FILES after the last.
+bool NextMatch(FolderSearch& search, WIN32_FIND_DATA* data)
+{
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(search.directory.get());
+        if (entry == nullptr) {
+            if (errno != 0)
+                return FailFromErrno();
+            SetLastError(ERROR_NO_MORE_FILES);
+            return false;
+        }
+        if (fnmatch(search.pattern.c_str(), entry->d_name, 0) != 0)
+            continue;
+        const std::size_t length = std::strlen(entry->d_name);
+        if (length >= sizeof data->cFileName)
+            continue;
+        *data = {};
+        std::memcpy(data->cFileName, entry->d_name, length + 1);
+        struct stat info { };
+        if (fstatat(dirfd(search.directory.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            const auto size = static_cast<std::uint64_t>(info.st_size);
+            data->dwFileAttributes = AttributesOf(info);
+            data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+            data->nFileSizeLow = static_cast<DWORD>(size);
+        } else {
+            data->dwFileAttributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        return true;
+    }
+}
+
+} // namespace
+
+HANDLE FindFirstFile(LPCSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
+{
+    if (!IsValidPath(lpFileName)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string path = lpFileName;
+    const auto separator = path.rfind('/');
+    const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+    FolderSearch search {std::unique_ptr<DIR, DirectoryCloser>(opendir(folder.c_str())),
+                         separator == std::string::npos ? path : path.substr(separator + 1)};
+    if (!search.directory) {
+        FailFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    if (!NextMatch(search, lpFindFileData)) {
+        if (GetLastError() == ERROR_NO_MORE_FILES)
+            SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int descriptor = dirfd(search.directory.get());
+    const std::lock_guard lock(searchesLock);
+    searches.insert_or_assign(descriptor, std::move(search));
+    SetLastError(ERROR_SUCCESS);
+    return HandleOf(descriptor);
+}
+
+BOOL FindNextFile(HANDLE hFindFile, WIN32_FIND_DATA* lpFindFileData)
+{
+    const std::lock_guard lock(searchesLock);
+    const auto search = searches.find(DescriptorOf(hFindFile));
+    if (search == searches.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return NextMatch(search->second, lpFindFileData) ? TRUE : FALSE;
+}
+
+BOOL FindClose(HANDLE hFindFile)
+{
+    const std::lock_guard lock(searchesLock);
+    if (searches.erase(DescriptorOf(hFindFile)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace {
+
+std::string FolderOfName(const std::string& path)
+{
+    const auto separator = path.rfind('/');
+    return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
+}
+
+// Gives an open file without a name the name path, which must be free.
+bool NameUnnamedFile(int descriptor, const std::string& path)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc, the descriptor itself, which needs the right to search
+    // for any file.
+    if (errno == ENOENT && linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (errno == EEXIST)
+        SetLastError(ERROR_FILE_EXISTS);
+    else
+        FailFromErrno();
+    return false;
+}
+
+} // namespace
+
+// The file is made in lpFileName's folder without a name (O_TMPFILE): should
+// the process end before CommitStagingFile, the system takes it away with
+// the process.  File systems without unnamed files get it under its name.
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes)
+{
+    if (!IsValidPath(lpFileName)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    // The name is taken only at the commit; a file under it now would
+    // stand in its way then.
+    struct stat info { };
+    if (lstat(lpFileName, &info) == 0) {
+        SetLastError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+    }
+    const std::string folder = FolderOfName(lpFileName);
+    int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return CreateFile(lpFileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, dwFlagsAndAttributes,
+                              nullptr);
+        FailFromErrno();
+        return INVALID_HANDLE_VALUE;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return HandleOf(descriptor);
+}
+
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
+{
+    const int descriptor = DescriptorOf(hFile);
+    if (!IsValidPath(lpFileName) || !IsValidPath(lpNewFileName)) {
+        close(descriptor);
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    struct stat info { };
+    if (fstat(descriptor, &info) != 0) {
+        const BOOL failed = FailFromErrno();
+        close(descriptor);
+        return failed;
+    }
+    if (info.st_nlink == 0 && !NameUnnamedFile(descriptor, lpFileName)) {
+        close(descriptor);
+        return FALSE;
+    }
+    // A failed close can mean lost data: such a file replaces nothing.
+    if (!CloseHandle(hFile))
+        return FALSE;
+    return MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING);
 }
