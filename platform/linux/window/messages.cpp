@@ -145,9 +145,13 @@ void RouteEvent(const BackendEvent& event)
         if (!event.surface) {
             // A signal (a logout, kill) ends the program, also while a box
             // is open: the request goes to its first window, as the session
-            // ending does on Windows.
-            if (!TopLevelWindows().empty())
-                Post(TopLevelWindows().front(), WM_CLOSE, 0, 0);
+            // ending does on Windows: to its first window that no other owns.
+            for (HWND window : TopLevelWindows()) {
+                if (!window->parent && window->visible) {
+                    Post(window, WM_CLOSE, 0, 0);
+                    break;
+                }
+            }
             break;
         }
         // A window waiting on a modal box gets the request through the box.
