@@ -45,7 +45,10 @@ std::string ShortenedName(HDC dc, const std::string& name, int limit = kProgress
 // " 42 %" in German, " 42%" in English.
 std::string ShareText(const AppState& state, int share)
 {
-    return " " + std::to_string(share) + (state.language == kGerman ? " %" : "%");
+    std::string text = " ";
+    text += std::to_string(share);
+    text += state.language == kGerman ? " %" : "%";
+    return text;
 }
 
 } // namespace
