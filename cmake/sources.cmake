@@ -78,6 +78,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/messages.cpp
   platform/linux/window/painting.cpp
   platform/linux/window/popup_menu.cpp
+  platform/linux/window/screen_scale.cpp
   platform/linux/window/windows.cpp
 )
 
@@ -122,6 +123,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
+  tests/hidpi_test.cpp
   tests/instance_lock_test.cpp
   tests/main_face_test.cpp
   tests/popup_menu_test.cpp

@@ -7,6 +7,7 @@ build_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev  # the window and its text
   libx11-dev                   # the menus' pointer grab on X
+  zlib1g-dev                   # the PNG files' compression (icons, pictures)
   fonts-wine                   # the Windows stock fonts the window draws with
   fonts-dejavu-core            # their stand-in where fonts-wine is missing
 )

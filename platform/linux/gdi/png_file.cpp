@@ -1,13 +1,11 @@
 #include "platform/linux/gdi/png_file.h"
 
-#include <algorithm>
+#include <zlib.h>
+
 #include <array>
 
 namespace platform {
 namespace {
-
-// Deflate blocks hold at most this many stored bytes.
-constexpr std::size_t kStoredBlockLimit = 65535;
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
 {
@@ -42,29 +40,14 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
     PutBigEndian32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw)
+// The image data as a zlib stream, compressed as far as zlib goes.
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& raw)
 {
-    std::vector<std::uint8_t> out {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min(kStoredBlockLimit, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.push_back(static_cast<std::uint8_t>(length >> 8));
-        out.push_back(static_cast<std::uint8_t>(~length));
-        out.push_back(static_cast<std::uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBigEndian32(out, (b << 16) | a);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
     return out;
 }
 
@@ -91,7 +74,7 @@ std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int hei
     // 8-bit RGB, or RGB with alpha.
     header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
     PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IDAT", Compressed(raw));
     PutChunk(out, "IEND", {});
     return out;
 }
