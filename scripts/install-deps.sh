@@ -20,6 +20,7 @@ test_packages=(
   util-linux                   # setpriv, to run a test as an ordinary user
   procps                       # pgrep, to find the real window's process
   xvfb openbox icewm x11-utils # the real window on an X server with two window managers
+  x11-xserver-utils            # xrdb, to give that server a DPI
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
 )
