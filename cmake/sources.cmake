@@ -126,6 +126,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/hidpi_test.cpp
   tests/instance_lock_test.cpp
   tests/main_face_test.cpp
+  tests/png_file_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp
   tests/web_site_test.cpp

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <array>
+#include <cstdlib>
 
 namespace platform {
 namespace {
@@ -51,22 +52,46 @@ std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& raw)
     return out;
 }
 
-std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, bool alpha)
+// The rows as PNG filters them: each one after the filter byte that tells
+// how, "up" (the difference to the row above) where that leaves smaller
+// bytes than none, as it does for the repeated rows of a scaled picture.
+std::vector<std::uint8_t> FilteredRows(const std::uint32_t* pixels, int width, int height, bool alpha)
 {
     const std::size_t channels = alpha ? 4 : 3;
+    const std::size_t rowBytes = std::size_t(width) * channels;
     std::vector<std::uint8_t> raw;
-    raw.reserve(std::size_t(height) * (1 + std::size_t(width) * channels));
+    raw.reserve(std::size_t(height) * (1 + rowBytes));
+    std::vector<std::uint8_t> above(rowBytes, 0);
+    std::vector<std::uint8_t> row(rowBytes);
     for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
         for (int x = 0; x < width; ++x) {
             const std::uint32_t pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
-            raw.push_back(static_cast<std::uint8_t>(pixel));
+            std::uint8_t* at = row.data() + std::size_t(x) * channels;
+            at[0] = static_cast<std::uint8_t>(pixel >> 16);
+            at[1] = static_cast<std::uint8_t>(pixel >> 8);
+            at[2] = static_cast<std::uint8_t>(pixel);
             if (alpha)
-                raw.push_back(static_cast<std::uint8_t>(pixel >> 24));
+                at[3] = static_cast<std::uint8_t>(pixel >> 24);
         }
+        // The usual measure: the sum of the bytes taken as signed.
+        unsigned long plain = 0;
+        unsigned long up = 0;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            plain += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(row[i])));
+            up += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(row[i] - above[i])));
+        }
+        const bool useUp = y > 0 && up < plain;
+        raw.push_back(useUp ? 2 : 0);
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            raw.push_back(useUp ? static_cast<std::uint8_t>(row[i] - above[i]) : row[i]);
+        above.swap(row);
     }
+    return raw;
+}
+
+std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, bool alpha)
+{
+    const std::vector<std::uint8_t> raw = FilteredRows(pixels, width, height, alpha);
     std::vector<std::uint8_t> out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     PutBigEndian32(header, static_cast<std::uint32_t>(width));
