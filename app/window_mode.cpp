@@ -90,14 +90,7 @@ void RunMessageLoop(AppState& state)
 
 void ShutDown(AppState& state)
 {
-    RECT place {};
-    if (GetWindowRect(state.mainWindow, &place)) {
-        state.windowX = static_cast<std::int16_t>(place.left);
-        state.windowY = static_cast<std::int16_t>(place.top);
-        state.windowWidth = static_cast<std::int16_t>(place.right - place.left);
-        state.windowHeight = static_cast<std::int16_t>(place.bottom - place.top);
-    }
-    SaveSettings(state);
+    SaveSettingsWithPlace(state);
     ReleaseResources(state);
 }
 

@@ -396,6 +396,20 @@ TEST_F(DropBatchTest, ARightClickDuringABatchOpensNoMenuThenOrLater)
     EXPECT_TRUE(boxes.empty()) << "no window but the main one was shown: no menu";
 }
 
+TEST_F(DropBatchTest, ADropWhileTheMenuIsOpenIsKeptAndConvertedWhenItCloses)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    const POINT at = OnScreen(60, 30);
+    platform::headless::Click(at.x, at.y, true);
+    EXPECT_TRUE(platform::headless::DropFiles(state.mainWindow, {files / "a.mid"}));
+    platform::headless::PressKey(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(boxes.empty()) << "the menu was shown";
+    EXPECT_TRUE(FileExists(files / "no_Lyric/a.mid"));
+    EXPECT_EQ(state.convertedCount, 1);
+}
+
 TEST_F(DropBatchTest, NamedFilesThatArePassedOverAreListedButDroppedOnesAreNot)
 {
     Start();
