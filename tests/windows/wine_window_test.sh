@@ -355,7 +355,7 @@ echo "Alt+F4 during a batch: odelix.exe ended ${took_ms} ms after the key"
 # Wine's own ending of a process takes part of this.
 ((took_ms <= 2000)) || fail "odelix.exe took ${took_ms} ms to end after Alt+F4 during a batch"
 [[ ! -e "$busy/no_Lyric/later.mid" ]] || fail "the batch went on to its last file after Alt+F4"
-left="$(find "$busy/no_Lyric" -name '.odelix-*' 2>/dev/null)"
+left="$(find "$busy/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
 [[ -z "$left" ]] || fail "staging files are left after Alt+F4 during a batch: $left"
 rm -rf "$busy"
 

@@ -375,7 +375,7 @@ else
   grep -qx '\[Tunari Odelix\]' "$profile" && grep -qx "x=$stop_x" "$profile" && grep -qx "y=$stop_y" "$profile" ||
     check_failed "(e) after Alt+F4 during the batch the profile lacks [Tunari Odelix] with x=$stop_x y=$stop_y:"$'\n'"$(cat "$profile")"
 fi
-left="$(find "$stop/no_Lyric" -name '.odelix-*' 2>/dev/null)"
+left="$(find "$stop/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
 [[ -z "$left" ]] || check_failed "(e) after Alt+F4 during the batch staging files are left: $left"
 for song in $(cat "$work/stop-song-list.txt"); do
   [[ ! -e "$stop/no_Lyric/$(basename "$song")" ]] ||
