@@ -29,7 +29,7 @@ readonly width=310
 readonly height=130
 # Files of the batch between two big ones.
 readonly songs_per_group=100
-readonly big_mib=512
+most_mib=512
 
 fail() {
   echo "FAIL: $*" >&2
@@ -103,7 +103,6 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 
 generate() { run 120 python3 "$make_batch" "$@" || fail "make_batch.py $1 failed"; }
 generate song "$work/song.mid"
-generate dense "$work/big.mid" "$big_mib"
 
 # How long the command line takes, warm, for one big file and for a group
 # of small ones: the window has the same work to do for them.
@@ -117,6 +116,18 @@ time_command_line() {
   ((status == 0)) || fail "odelix on the command line ended with status $status"
   echo $((($(now_us) - start) / 1000))
 }
+# A big file takes the program about 600 ms here, as far as a size between
+# 8 MiB and the most allowed gives (sanitizer builds are many times slower).
+generate dense "$work/probe.mid" 16
+time_command_line "$work" "$work/probe.mid" >/dev/null
+probe_ms="$(time_command_line "$work" "$work/probe.mid")"
+((probe_ms > 0)) || probe_ms=1
+wanted_mib=$((16 * 600 / probe_ms))
+((wanted_mib >= 8)) || wanted_mib=8
+((wanted_mib <= most_mib)) || wanted_mib=$most_mib
+big_mib=$wanted_mib
+generate dense "$work/big.mid" "$big_mib"
+rm -f "$work/probe.mid"
 mkdir -p "$work/measure"
 generate links "$work/song.mid" "$work/measure" song "$songs_per_group" >"$work/measure-list.txt"
 mapfile -t measured <"$work/measure-list.txt"
