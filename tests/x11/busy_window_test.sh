@@ -352,14 +352,14 @@ read_so_far() {
   [[ -n "$pid" ]] && sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null
 }
 deadline=$((SECONDS + 30))
-until [[ -d "$stop/no_Lyric" ]] && (($(read_so_far || echo 0) > 64 * 1024 * 1024)); do
+until [[ -d "$stop/no_Lyric" ]] && (($(read_so_far || echo 0) > big_mib * 1024 * 1024 / 2)); do
   if ! odelix_alive; then
     status=0
     wait "$odelix_pid" || status=$?
     odelix_pid=""
     fail "odelix ended with status $status before it was well into the second run's batch: $(cat "$work/odelix-stop.log")"
   fi
-  ((SECONDS < deadline)) || fail "odelix was not 64 MiB into the second run's batch within 30s of the drop"
+  ((SECONDS < deadline)) || fail "odelix was not half through the first big file of the second run's batch within 30s of the drop"
   sleep 0.01
 done
 look_up_window || fail "the second run's window is gone"
