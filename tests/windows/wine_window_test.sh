@@ -8,6 +8,8 @@
 # Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES
 #   PICTURES: a folder that gets Wine's pictures of the window and the menu.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/script_support.sh"
 
 odelix_exe="$1"
 render="$2"
@@ -57,15 +59,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 start_odelix() {
   run 300 wine "$odelix_exe" </dev/null >"$work/odelix-$1.log" 2>&1 &

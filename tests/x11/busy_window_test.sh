@@ -15,6 +15,8 @@
 #   when any failed. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
 #   logs and profiles in a new folder in it.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
@@ -85,16 +87,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-# Safety nets only: every step that could hang ends within its limit.
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 # Microseconds since 1970.
 now_us() { echo "${EPOCHREALTIME/./}"; }
