@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/web_site.h"
 #include "core/window_mode_state.h"
+#include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
@@ -101,9 +102,14 @@ int RunWindowMode(AppState& state, std::ostream& report)
         return 0;
     if (!StartWindowMode(state)) {
         const DWORD error = GetLastError();
-        report << "odelix: cannot open the window: "
-               << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error)) << "\n"
-               << "To convert files without a window, name them: odelix FILE.mid...\n";
+        if (error == ERROR_NO_DISPLAY)
+            report << "odelix: the window needs an X display (Xwayland on Wayland desktops); none could be opened\n"
+                   << "odelix: " << SystemErrorText(error) << "\n";
+        else
+            report << "odelix: cannot open the window: "
+                   << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error))
+                   << "\n";
+        report << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
     }
     if (!state.windowFiles.empty()) {

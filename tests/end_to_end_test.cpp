@@ -365,16 +365,34 @@ TEST_F(EndToEndTest, HelpAndVersionConvertNothing)
     EXPECT_FALSE(FileExists(Path("no_Lyric")));
 }
 
-TEST_F(EndToEndTest, WithoutFilesOrADisplayItNamesTheCommandLineModeAndEnds)
+// Without an X display the window cannot open, whatever driver SDL is told
+// to use and whatever Wayland display there is; the answer comes at once.
+TEST_F(EndToEndTest, WithoutFilesOrAnXDisplayItSaysSoAtOnceAndNamesTheCommandLineMode)
 {
     const std::string config = folder_ / "config";
-    const Result result =
-        Run({}, "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(config));
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("odelix: cannot open the window: no X display (DISPLAY is not set)\n"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
-    EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
+    const std::string wayland = "WAYLAND_DISPLAY=" + Quoted(folder_ / "wayland-0");
+    const std::string environments[] = {
+        "-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY",
+        "SDL_VIDEODRIVER=wayland " + wayland,
+        "-u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen",
+        "-u SDL_VIDEODRIVER " + wayland,
+    };
+    for (const std::string& environment : environments) {
+        SCOPED_TRACE(environment);
+        const auto start = std::chrono::steady_clock::now();
+        const Result result =
+            Run({}, "timeout 60 env -u DISPLAY " + environment + " XDG_CONFIG_HOME=" + Quoted(config));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("odelix: the window needs an X display (Xwayland on Wayland desktops); none could "
+                                   "be opened\n",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
+        EXPECT_LT(took, std::chrono::seconds(1));
+        EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
+    }
 }
 
 // The shared objects the dynamic loader mapped, as LD_DEBUG=files tells

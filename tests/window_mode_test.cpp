@@ -200,7 +200,7 @@ TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndSto
     unsetenv("SDL_VIDEODRIVER");
     std::ostringstream report;
     EXPECT_EQ(RunWindowMode(state, report), 2);
-    EXPECT_NE(report.str().find("cannot open the window"), std::string::npos) << report.str();
+    EXPECT_NE(report.str().find("the window needs an X display"), std::string::npos) << report.str();
     EXPECT_NE(report.str().find("odelix FILE.mid"), std::string::npos) << report.str();
     EXPECT_FALSE(FileExists(folder / "odelix/win.ini"));
 }
