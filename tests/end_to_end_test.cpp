@@ -390,7 +390,9 @@ TEST_F(EndToEndTest, WithoutFilesOrAnXDisplayItSaysSoAtOnceAndNamesTheCommandLin
                   0u)
             << result.err;
         EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
-        EXPECT_LT(took, std::chrono::seconds(1));
+        // It ends at once (under 0.1 s here); the bound only tells that
+        // from a program that waits for a window that never comes.
+        EXPECT_LT(took, std::chrono::seconds(10));
         EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
     }
 }

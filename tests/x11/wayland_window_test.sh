@@ -8,6 +8,8 @@
 # Usage: tests/x11/wayland_window_test.sh ODELIX ODELIX_XPOINTER ODELIX_XPOPUPS
 # Exit status: 0 passed, 1 failed, 77 skipped (no sway, or it cannot run here).
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="$1"
 xpointer="$2"
@@ -52,15 +54,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 # Waits up to LIMIT seconds for a command to succeed.
 wait_until() {
