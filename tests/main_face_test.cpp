@@ -117,6 +117,26 @@ TEST_F(MainFaceTest, ProgressShortensNamesOf221PixelsOrMore)
     ExpectMessageLines("", state.faceLines[3], "", kClientWidth);
 }
 
+TEST_F(MainFaceTest, ProgressOfALongFileShowsItsShareInTheLanguagesFormAndStaysInsideThePanel)
+{
+    Start();
+    ShowProgress(state, "/music/Song One.mid", 42);
+    EXPECT_EQ(state.faceLines[3], "konvertiere: Song One.mid 42 %");
+    ExpectMessageLines("", "konvertiere: Song One.mid 42 %", "", kClientWidth);
+    state.language = kEnglish;
+    ShowProgress(state, "/music/Song One.mid", 100);
+    EXPECT_EQ(state.faceLines[3], "konvertiere: Song One.mid 100%");
+
+    // A name just under the limit is shortened to make room for the share.
+    const platform::FontFace* font = platform::StockFontFace(StockFontKind::System);
+    std::string narrow = "a.mid";
+    while (font->TextWidth("a" + narrow) < kProgressNameLimit)
+        narrow = "a" + narrow;
+    ShowProgress(state, "/x/" + narrow, 7);
+    EXPECT_EQ(state.faceLines[3],
+              "konvertiere: " + narrow.substr(0, 4) + "~" + narrow.substr(narrow.size() - 7) + " 7%");
+}
+
 TEST_F(MainFaceTest, BatchResultShowsTheSummaryOrTheDropHints)
 {
     WriteProfile("[Tunari Odelix]\nl=1\n");

@@ -354,6 +354,34 @@ left="$(find "$busy/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
 [[ -z "$left" ]] || fail "staging files are left after Alt+F4 during a batch: $left"
 rm -rf "$busy"
 
+# ---- a second start while the window is open hands its file to it
+
+handed="$work/handed"
+mkdir -p "$handed"
+cp "$songs/Song One.mid" "$handed/Handed Song.mid"
+start_odelix first-window
+expect_window_at 240 170 "the window a second start hands its file to"
+start_us="${EPOCHREALTIME/./}"
+status=0
+(cd "$handed" && run 60 wine "$odelix_exe" --window "Handed Song.mid" </dev/null >"$work/odelix-second.log" 2>&1) ||
+  status=$?
+took_ms=$(((${EPOCHREALTIME/./} - start_us) / 1000))
+((status == 0)) || fail "the second start ended with status $status: $(cat "$work/odelix-second.log")"
+echo "a second start handed its file over and ended after ${took_ms} ms"
+deadline=$((SECONDS + 60))
+until [[ -f "$handed/no_Lyric/Handed Song.mid" ]]; do
+  odelix_alive || fail "the window ended before converting the handed file"
+  ((SECONDS < deadline)) || fail "the file handed over by a second start was not converted"
+  sleep 0.1
+done
+cmp -s "$handed/no_Lyric/Handed Song.mid" "$work/linux-songs/no_Lyric/Song One.mid" ||
+  fail "the handed file's copy differs from the Linux program's"
+windows="$(run 10 xwininfo -root -tree 2>/dev/null | grep -cF '"Tunari Odelix":' || true)"
+((windows == 1)) || fail "$windows windows titled Tunari Odelix after the second start, not one"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 after a hand-over"
+echo "a second start hands its file to the open window, which converts it: one window"
+
 # ---- WIN.INI that cannot be written: the settings go to %APPDATA%
 
 cp "$win_ini" "$work/win.ini.before"
