@@ -172,7 +172,8 @@ TEST_F(ProfileFallbackTest, ThePrivateFileIsReadFirstAndTakesTheWrites)
     EXPECT_EQ(static_cast<INT>(GetProfileInt(kSection, "y", 10)), -40);
 }
 
-// Standard error as a pipe, the way a shell or Wine passes it on.
+// Standard error as a pipe, the way a shell or Wine passes it on: UTF-8 lines
+// ending in CR LF.
 TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
 {
     HANDLE readEnd = nullptr;
@@ -193,7 +194,7 @@ TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
     while (ReadFile(readEnd, chunk, sizeof chunk, &count, nullptr) && count > 0)
         received.append(chunk, count);
     CloseHandle(readEnd);
-    EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\nodelix: b.mid: format 2 or higher\n");
+    EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\r\nodelix: b.mid: format 2 or higher\r\n");
 }
 
 } // namespace
