@@ -45,6 +45,26 @@ std::string AsText(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The program's lines with their ends as the tests spell them ("\n"). The
+// Windows program must end each in CR LF, as Windows does.
+std::string Lines(const std::string& text)
+{
+#if defined(ODELIX_CRLF_LINES)
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "a line without CR LF in: " << text;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i];
+    }
+    return lines;
+#else
+    return text;
+#endif
+}
+
 class EndToEndTest : public testing::Test {
 protected:
     // Runs odelix with the arguments in the test folder, through sh so that
@@ -58,8 +78,8 @@ protected:
         const int raw = std::system(command.c_str());
         Result result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = AsText(ReadBytes(output_ / "out"));
-        result.err = AsText(ReadBytes(output_ / "err"));
+        result.out = Lines(AsText(ReadBytes(output_ / "out")));
+        result.err = Lines(AsText(ReadBytes(output_ / "err")));
         return result;
     }
 

@@ -183,6 +183,25 @@ TEST_F(MainFaceTest, ALanguageSwitchRepaintsTheFaceAndTheSameLanguageChangesNoth
               0);
 }
 
+// A name just short of the limit makes the progress line wider than the
+// panel; the summary after it leaves nothing of it on the face.
+TEST_F(MainFaceTest, TheSummaryAfterAWideProgressLineIsTheFaceAFreshPaintShows)
+{
+    Start();
+    const platform::FontFace* font = platform::StockFontFace(StockFontKind::System);
+    std::string name = "a.mid";
+    while (font->TextWidth("a" + name) < kProgressNameLimit)
+        name = "a" + name;
+    ShowProgress(state, "/x/" + name);
+    ASSERT_GT(font->TextWidth(state.faceLines[3]), kClientWidth - 2 * 12);
+    ShowBatchResult(state, 1);
+    Pump();
+    const Picture drawn = Face();
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Face().pixels, drawn.pixels);
+}
+
 TEST_F(MainFaceTest, PaintingAgainShowsTheSameFace)
 {
     Start();
