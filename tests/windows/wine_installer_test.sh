@@ -12,6 +12,8 @@
 # Runs in an X session (tests/x11/x11_session.sh) with WINEPREFIX set, as
 # scripts/test-windows.sh calls it.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/script_support.sh"
 
 setup_exe="$1"
 odelix_exe="$2"
@@ -32,12 +34,6 @@ done
 for tool in "$xpointer" "$linux_odelix"; do
   [[ -x "$tool" ]] || fail "not a program: $tool"
 done
-
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 install_dir="$user_dir/AppData/Local/Programs/Odelix"
