@@ -23,6 +23,7 @@ test_packages=(
   x11-xserver-utils            # xrdb, to give that server a DPI
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
+  sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)
 )
 
 # Building the Debian package and checking what is installed.
