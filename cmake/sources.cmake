@@ -88,6 +88,7 @@ set(ODELIX_WINDOWS_SERVICES_SOURCES
   platform/windows/class_background.cpp
   platform/windows/file_names.cpp
   platform/windows/profile.cpp
+  platform/windows/scaled_windows.cpp
   platform/windows/standard_output.cpp
   platform/windows/wide_text.cpp
 )
