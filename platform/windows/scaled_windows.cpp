@@ -34,6 +34,28 @@ struct DeleteGdiObject {
 using UniqueDc = std::unique_ptr<std::remove_pointer_t<HDC>, DeleteDc>;
 using UniqueGdiObject = std::unique_ptr<std::remove_pointer_t<HGDIOBJ>, DeleteGdiObject>;
 
+// A window's DC (the screen's for no window), released at the end of its
+// scope.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window, bool whole = false)
+        : window_(window), dc_(whole ? GetWindowDC(window) : ::GetDC(window))
+    {
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    ~WindowDc()
+    {
+        if (dc_)
+            ::ReleaseDC(window_, dc_);
+    }
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
 // A 96-DPI memory bitmap of a window's client area and the DC it is
 // selected into.  The DC goes first (the members go in reverse order),
 // which lets go of the bitmap, then the bitmap.
@@ -113,10 +135,8 @@ int ScaleOfWindow(HWND window)
 int SystemDpi()
 {
     static const int dpi = [] {
-        HDC screen = ::GetDC(nullptr);
-        const int found = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-        if (screen)
-            ::ReleaseDC(nullptr, screen);
+        const WindowDc screen(nullptr);
+        const int found = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
         return found > 0 ? found : 96;
     }();
     return dpi;
@@ -251,7 +271,8 @@ void Lay(HWND window, ScaledWindow& scaled, const RECT* suggested)
 // A border of s pixels where the system would draw one of one.
 void PaintBorder(HWND window, int scale)
 {
-    HDC dc = GetWindowDC(window);
+    const WindowDc whole(window, true);
+    HDC dc = whole.Get();
     if (!dc)
         return;
     RECT outer {};
@@ -262,7 +283,6 @@ void PaintBorder(HWND window, int scale)
         FrameRect(dc, &edge, frame);
         InflateRect(&edge, -1, -1);
     }
-    ::ReleaseDC(window, dc);
 }
 
 LRESULT CALLBACK ScaledWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

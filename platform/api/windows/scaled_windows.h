@@ -22,7 +22,15 @@
 //                                 96-DPI size, whatever the system's DPI
 //   LoadIcon, DrawIcon            the icon's 32-pixel picture, drawn at 32
 //
-// Menus and message boxes are the system's, which scales them itself.
+// and the mouse messages of the client area (WM_MOUSEMOVE, the button
+// messages) reach the window procedure with their place at 96 DPI, as the
+// face is hit-tested; the non-client ones (WM_NCHITTEST, WM_NCRBUTTONDOWN)
+// keep the screen's pixels, as TrackPopupMenu and the window's place take
+// them.  Menus and message boxes are the system's, which scales them itself.
+//
+// The renamed services that are functions in the system's headers are
+// macros over odelix_scaled:: for the program's code; the layer itself
+// calls the system's with ::.
 // Without GetDpiForWindow (Windows 7, older Wine) the scale is 1.
 #pragma once
 
