@@ -438,6 +438,30 @@ for dpi_case in "${dpi_cases[@]}"; do
     ((SECONDS < deadline)) || fail "a file dropped on the window at $why was not converted"
     sleep 0.2
   done
+  # A right click opens the menu (the system's, at the system's DPI) and
+  # its first item the help window, s times its size, in the middle of the
+  # screen where it fits, drawn as at 96 DPI but for its close button
+  # (client (385,2), 12 by 12), which closes it.
+  if ((400 * s <= 1024 && 340 * s <= 768)); then
+    run 30 "$xpointer" click $((20 + 60 * s)) $((20 + 30 * s)) 3 || fail "odelix_xpointer could not right-click"
+    run 30 "$xpointer" click $((20 + 60 * s + 40)) $((20 + 30 * s + 14)) 1 || fail "odelix_xpointer could not click"
+    found="$(run 60 "$xpointer" find-window "$help_title" 50)" || fail "no help window after the menu's item at $why"
+    read -r help_x help_y help_w help_h _ <<<"$found"
+    [[ "$help_x $help_y $help_w $help_h" == "$(((1024 - 400 * s) / 2)) $(((768 - 340 * s) / 2)) $((400 * s)) $((340 * s))" ]] ||
+      fail "at $why the help window is at [$help_x $help_y $help_w $help_h], not centred at $s times its size"
+    settled_picture "${help_w}x${help_h}+$help_x+$help_y" "$work/help-scaled.png" "the help window at $why"
+    run 30 convert "$work/help-scaled.png" -sample "400x340!" "$work/sampled.png" || fail "convert could not sample"
+    apart=0
+    for region in 386x340+0+0 12x3+386+0 12x325+386+15 2x340+398+0; do
+      crop "$pictures/odelix-help-wine.png" "$region" "$work/a.png"
+      crop "$work/sampled.png" "$region" "$work/b.png"
+      apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+    done
+    ((apart == 0)) || fail "at $why the help window sampled at every ${s}th pixel differs from the 96-DPI one in $apart pixels"
+    run 30 "$xpointer" click $((help_x + (1 + 385 + 6) * s)) $((help_y + (1 + 2 + 6) * s)) 1 ||
+      fail "odelix_xpointer could not click"
+    run 60 "$xpointer" wait-gone "$help_title" 50 || fail "at $why the help window stayed after a click on its close button"
+  fi
   # The close button, client (295,2) and 12 by 12 at 96 DPI inside the
   # border, clicked in its middle at the scale.
   run 30 "$xpointer" click $((20 + (1 + 295 + 6) * s)) $((20 + (1 + 2 + 6) * s)) 1 ||
@@ -445,7 +469,7 @@ for dpi_case in "${dpi_cases[@]}"; do
   expect_clean_exit "a click on the close button at $why"
   [[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "20 20" ]] ||
     fail "at $why WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place 20 20"
-  echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop and its close button work there"
+  echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop, the help window and the close buttons work there"
 done
 set_dpi 96
 set_section x=240 y=170 h=0 e=0 l=1
