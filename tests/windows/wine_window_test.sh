@@ -442,7 +442,9 @@ for dpi_case in "${dpi_cases[@]}"; do
   # its first item the help window, s times its size, in the middle of the
   # screen where it fits, drawn as at 96 DPI but for its close button
   # (client (385,2), 12 by 12), which closes it.
+  helped=""
   if ((400 * s <= 1024 && 340 * s <= 768)); then
+    helped=", the help window"
     run 30 "$xpointer" click $((20 + 60 * s)) $((20 + 30 * s)) 3 || fail "odelix_xpointer could not right-click"
     run 30 "$xpointer" click $((20 + 60 * s + 40)) $((20 + 30 * s + 14)) 1 || fail "odelix_xpointer could not click"
     found="$(run 60 "$xpointer" find-window "$help_title" 50)" || fail "no help window after the menu's item at $why"
@@ -469,7 +471,7 @@ for dpi_case in "${dpi_cases[@]}"; do
   expect_clean_exit "a click on the close button at $why"
   [[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "20 20" ]] ||
     fail "at $why WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place 20 20"
-  echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop, the help window and the close buttons work there"
+  echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop${helped} and the close buttons work there"
 done
 set_dpi 96
 set_section x=240 y=170 h=0 e=0 l=1
