@@ -12,6 +12,7 @@ add_executable(odelix_make_icon_png
   platform/linux/gdi/png_file.cpp
 )
 target_include_directories(odelix_make_icon_png PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(odelix_make_icon_png PRIVATE ZLIB::ZLIB)
 set(icon_files)
 foreach(size 16 32 48 256)
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${ODELIX_APP_ID}.png)

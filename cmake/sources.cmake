@@ -79,6 +79,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/messages.cpp
   platform/linux/window/painting.cpp
   platform/linux/window/popup_menu.cpp
+  platform/linux/window/screen_scale.cpp
   platform/linux/window/windows.cpp
 )
 
@@ -87,6 +88,7 @@ set(ODELIX_WINDOWS_SERVICES_SOURCES
   platform/windows/class_background.cpp
   platform/windows/file_names.cpp
   platform/windows/profile.cpp
+  platform/windows/scaled_windows.cpp
   platform/windows/standard_output.cpp
   platform/windows/wide_text.cpp
 )
@@ -123,8 +125,10 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
+  tests/hidpi_test.cpp
   tests/instance_lock_test.cpp
   tests/main_face_test.cpp
+  tests/png_file_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp
   tests/web_site_test.cpp

@@ -37,10 +37,12 @@ add_custom_command(
   OUTPUT ${icon_file}
   COMMAND ${ODELIX_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
           ${CMAKE_SOURCE_DIR}/resources/make_icon_file.cpp ${CMAKE_SOURCE_DIR}/resources/app_icon.cpp
+          ${CMAKE_SOURCE_DIR}/platform/linux/gdi/png_file.cpp -lz
           -o ${icon_tool}
   COMMAND ${icon_tool} ${icon_file}
   DEPENDS resources/make_icon_file.cpp resources/app_icon.cpp resources/app_icon.h
-  COMMENT "Writing the program icon (16, 32 and 48 pixels)"
+          platform/linux/gdi/png_file.cpp platform/linux/gdi/png_file.h
+  COMMENT "Writing the program icon (16, 24, 32, 48 and 256 pixels)"
   VERBATIM)
 configure_file(resources/odelix.rc.in ${CMAKE_BINARY_DIR}/odelix.rc @ONLY)
 set_source_files_properties(${CMAKE_BINARY_DIR}/odelix.rc PROPERTIES

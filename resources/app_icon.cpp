@@ -18,6 +18,59 @@ const char* const kAppIconRows[kAppIconSize] = {
     "..DDDDDDDDDDDDDDDDKKDDD.........", "................................",
 };
 
+// The same picture drawn for 48 pixels: its lines one pixel wide, as in the
+// 32-pixel one, where scaling that one by 1.5 would make some two.
+const char* const kAppIcon48Rows[kAppIcon48Size] = {
+    "................................................",
+    ".KKKKKKKKKKKKKKKKKKKKKKKK.......................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKK......................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGK.....................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGGK....................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGGGK...................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGGGGK..................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGGGGGK.................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKGGGGGGK................",
+    ".KWWWWWWWWWWWWWWWWWWWWWWKKKKKKKKK...............",
+    ".KWWWWWWWWWWWWWWWWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWWWWWWWWWWWWBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWWWWWWWWWWBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWWWWWWWBBBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWBBBBBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBBBBBBBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBBBBBBBBBWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBBBBBBBWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBBBBWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBBWWWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWWWWWWWBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWWWWWBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWWWBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWBBBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWBBBBBBBBBWWWWWWKD..............",
+    ".KWWWWWWWWWBBBWWWBBBBBBBBBWWKKKKKKKKKKKKKKKKKKK.",
+    ".KWWWWWWWBBBBBWWWBBBBBBBBWWWKRRRRYYYYYYYYYYYYYKD",
+    ".KWWWWWBBBBBBBWWWWBBBBBWWWWWKYRRRRYYYYYYYYYYYYKD",
+    ".KWWWBBBBBBBBBWWWWWWWWWWWWWWKYYRRRRDDDDDDDDDYYKD",
+    ".KWWWBBBBBBBBBWWWWWWWWWWWWWWKYYYRRRRYYYYYYYYYYKD",
+    ".KWWWBBBBBBBBBWWWWWWWWWWWWWWKYYYYRRRRYYYYYYYYYKD",
+    ".KWWWBBBBBBBBWWWWWWWWWWWWWWWKYYDDDRRRRDDDDDDYYKD",
+    ".KWWWWBBBBBWWWWWWWWWWWWWWWWWKYYYYYYRRRRYYYYYYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYYYYYRRRRYYYYYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYDDDDDDRRRRDDDYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYYYYYYYRRRRYYYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYYYYYYYYRRRRYYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYDDDDDDDDYRRRRYYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYYYYYYYYYYRRRRYKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYKKKKKKKKKKKKKKKD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYYKDDDDDDDDDDDDDDD",
+    ".KWWWWWWWWWWWWWWWWWWWWWWWWWWKYYKD...............",
+    ".KKKKKKKKKKKKKKKKKKKKKKKKKKKKYKD................",
+    "..DDDDDDDDDDDDDDDDDDDDDDDDDDKKDDD...............",
+    "................................................",
+    "................................................",
+};
+
 const IconColor kAppIconPalette[] = {
     {'.', true, 0x000000},  {'K', false, 0x000000}, // outlines
     {'W', false, 0xFFFFFF},                         // the sheet
@@ -30,9 +83,17 @@ const IconColor kAppIconPalette[] = {
 
 const int kAppIconPaletteSize = static_cast<int>(sizeof kAppIconPalette / sizeof kAppIconPalette[0]);
 
+bool DrawnFrom48(int size)
+{
+    return size % kAppIcon48Size == 0 || (kAppIcon48Size % size == 0 && kAppIconSize % size != 0);
+}
+
 IconColor AppIconPixel(int x, int y, int size)
 {
-    const char key = kAppIconRows[y * kAppIconSize / size][x * kAppIconSize / size];
+    const bool from48 = DrawnFrom48(size);
+    const int source = from48 ? kAppIcon48Size : kAppIconSize;
+    const char* const* rows = from48 ? kAppIcon48Rows : kAppIconRows;
+    const char key = rows[y * source / size][x * source / size];
     for (int i = 0; i < kAppIconPaletteSize; ++i)
         if (kAppIconPalette[i].key == key)
             return kAppIconPalette[i];

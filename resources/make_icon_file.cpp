@@ -1,6 +1,9 @@
 // Writes the program's icon as a Windows icon file with the pictures of 16,
-// 32 and 48 pixels: the 32-pixel one as drawn, the others scaled from it
-// pixel by pixel.  Built and run on the build machine.
+// 24, 32, 48 and 256 pixels: the 32 and the 48 as drawn, the others scaled
+// from one of them by whole pixels (resources::AppIconPixel).  The small
+// ones are bitmaps, as every Windows reads them; the 256-pixel one is a PNG
+// file, as Windows (since Vista) keeps its large icons.  Built and run on
+// the build machine.
 //
 // Usage: make_icon_file OUTPUT.ico
 #include <cstdint>
@@ -9,11 +12,14 @@
 #include <iostream>
 #include <vector>
 
+#include "platform/linux/gdi/png_file.h"
 #include "resources/app_icon.h"
 
 namespace {
 
-constexpr int kSizes[] = {16, 32, 48};
+constexpr int kSizes[] = {16, 24, 32, 48, 256};
+// From this size on a picture is stored as a PNG file.
+constexpr int kPngFrom = 256;
 constexpr int kBitmapHeaderSize = 40;
 constexpr int kDirectoryEntrySize = 16;
 
@@ -62,6 +68,17 @@ std::vector<std::uint8_t> Picture(int size)
     return out;
 }
 
+std::vector<std::uint8_t> PngPicture(int size)
+{
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const resources::IconColor p = resources::AppIconPixel(x, y, size);
+            pixels.push_back(p.transparent ? 0 : 0xFF000000u | p.color);
+        }
+    return platform::EncodePngWithAlpha(pixels.data(), size, size);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,15 +89,16 @@ int main(int argc, char** argv)
     }
     std::vector<std::vector<std::uint8_t>> pictures;
     for (int size : kSizes)
-        pictures.push_back(Picture(size));
+        pictures.push_back(size >= kPngFrom ? PngPicture(size) : Picture(size));
     std::vector<std::uint8_t> file;
     Put16(file, 0);
     Put16(file, 1); // an icon
     Put16(file, static_cast<unsigned>(pictures.size()));
     std::uint32_t offset = 6 + kDirectoryEntrySize * static_cast<std::uint32_t>(pictures.size());
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        file.push_back(static_cast<std::uint8_t>(kSizes[i]));
-        file.push_back(static_cast<std::uint8_t>(kSizes[i]));
+        // 0 stands for 256.
+        file.push_back(static_cast<std::uint8_t>(kSizes[i] & 0xFF));
+        file.push_back(static_cast<std::uint8_t>(kSizes[i] & 0xFF));
         file.push_back(0); // no palette
         file.push_back(0);
         Put16(file, 1);  // planes

@@ -7,6 +7,7 @@ build_packages=(
   cmake g++ make pkg-config
   libsdl2-dev libfreetype-dev  # the window and its text
   libx11-dev                   # the menus' pointer grab on X
+  zlib1g-dev                   # the PNG files' compression (icons, pictures)
   fonts-wine                   # the Windows stock fonts the window draws with
   fonts-dejavu-core            # their stand-in where fonts-wine is missing
 )
@@ -19,6 +20,7 @@ test_packages=(
   util-linux                   # setpriv, to run a test as an ordinary user
   procps                       # pgrep, to find the real window's process
   xvfb openbox icewm x11-utils # the real window on an X server with two window managers
+  x11-xserver-utils            # xrdb, to give that server a DPI
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
   sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)

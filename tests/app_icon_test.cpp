@@ -17,14 +17,13 @@ const resources::IconColor* ColorOf(char key)
     return nullptr;
 }
 
-TEST(AppIcon, IsAWholePictureInItsPalette)
+void ExpectAWholePicture(const char* const* rows, int size)
 {
-    constexpr int size = resources::kAppIconSize;
-    constexpr int margin = 4;
+    const int margin = size / 8;
     int transparent = 0;
     int innerOpaque = 0;
     for (int y = 0; y < size; ++y) {
-        const char* row = resources::kAppIconRows[y];
+        const char* row = rows[y];
         ASSERT_NE(row, nullptr) << "row " << y;
         ASSERT_EQ(std::strlen(row), static_cast<std::size_t>(size)) << "row " << y;
         for (int x = 0; x < size; ++x) {
@@ -36,8 +35,44 @@ TEST(AppIcon, IsAWholePictureInItsPalette)
         }
     }
     EXPECT_GT(transparent, 0);
-    constexpr int inner = (size - 2 * margin) * (size - 2 * margin);
+    const int inner = (size - 2 * margin) * (size - 2 * margin);
     EXPECT_GT(innerOpaque, inner / 2);
+}
+
+TEST(AppIcon, IsAWholePictureInItsPalette)
+{
+    ExpectAWholePicture(resources::kAppIconRows, resources::kAppIconSize);
+}
+
+TEST(AppIcon, TheFortyEightPixelPictureIsOneOfItsOwnInTheSamePalette)
+{
+    ExpectAWholePicture(resources::kAppIcon48Rows, resources::kAppIcon48Size);
+    // Not the 32-pixel picture scaled by 1.5: its outline is one pixel wide.
+    EXPECT_EQ(resources::kAppIcon48Rows[1][1], 'K');
+    EXPECT_EQ(resources::kAppIcon48Rows[2][2], 'W');
+    EXPECT_EQ(resources::kAppIcon48Rows[2][1], 'K');
+}
+
+TEST(AppIcon, EachSizeComesWholePixelsFromThePictureThatDividesIt)
+{
+    struct Case {
+        int size;
+        bool from48;
+        const char* const* rows;
+        int step; // source pixels a pixel (negative: pixels a source pixel)
+    };
+    for (const Case c : {Case {16, false, resources::kAppIconRows, 2}, Case {24, true, resources::kAppIcon48Rows, 2},
+                         Case {32, false, resources::kAppIconRows, 1}, Case {48, true, resources::kAppIcon48Rows, 1},
+                         Case {256, false, resources::kAppIconRows, -8}}) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(resources::DrawnFrom48(c.size), c.from48);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) {
+                const int sx = c.step > 0 ? x * c.step : x / -c.step;
+                const int sy = c.step > 0 ? y * c.step : y / -c.step;
+                ASSERT_EQ(resources::AppIconPixel(x, y, c.size).key, c.rows[sy][sx]) << x << "," << y;
+            }
+    }
 }
 
 } // namespace

@@ -46,6 +46,14 @@ bool CreateHelpWindow(AppState& state)
                                kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, nullptr);
     if (!help)
         return false;
+    // On a screen that shows windows larger than their 96-DPI size, centred
+    // by the size the system gave it.
+    RECT place {};
+    if (GetWindowRect(help, &place) &&
+        (place.right - place.left != kHelpWidth || place.bottom - place.top != kHelpHeight))
+        SetWindowPos(help, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (place.right - place.left)) / 2,
+                     (GetSystemMetrics(SM_CYSCREEN) - (place.bottom - place.top)) / 2, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
     SetClassLongPtr(help, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kHelpWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr, nullptr);

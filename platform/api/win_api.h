@@ -11,7 +11,11 @@
 //   ------------------------------------  -----------------------------  --------------------------
 //   windows, messages, painting, GDI and  the system (USER32, GDI32)     window/, gdi/, and the
 //   stock fonts, menus, TrackPopupMenu,                                  displays sdl/, headless/
-//   message boxes, icons, LoadIcon
+//   message boxes, icons
+//   CreateWindow(Ex), BeginPaint,         platform/windows (drawn at 96  window/ (the frame shown
+//   EndPaint, GetDC, ReleaseDC,           DPI, shown at the monitor's    at the screen's scale)
+//   GetClientRect, GetStockObject's       whole-number scale:
+//   fonts, LoadIcon, DrawIcon             scaled_windows.h)
 //   DragAcceptFiles, DragFinish           the system (SHELL32)           window/
 //   DragQueryFile                         platform/windows (UTF-8 names  window/
 //                                         over DragQueryFileW)

@@ -66,8 +66,9 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' FILES; do
   grep -qx "$section" <<<"$page" || fail "the man page has no section $section"
 done
 
-# Each icon is a square PNG of its size with an alpha channel, and the
-# large ones are the small one's pixels repeated, not blurred.
+# Each icon is a square PNG of its size with an alpha channel, compressed;
+# 16 and 256 are the 32-pixel one's pixels taken or repeated, never
+# blurred, and 48 is drawn in the same colours on its own grid.
 python3 - "$root/usr/share/icons/hicolor" <<'PY' || fail "the icons are not as drawn"
 import struct, sys, zlib
 def read(size):
@@ -82,14 +83,25 @@ def read(size):
             chunks += data[at + 8:at + 8 + length]
         at += 12 + length
     raw = zlib.decompress(chunks)
-    rows = [raw[y * (1 + 4 * size) + 1:(y + 1) * (1 + 4 * size)] for y in range(size)]
+    assert len(data) < len(raw) // 4, (size, len(data), len(raw))
+    rows, above = [], bytes(4 * size)
+    for y in range(size):
+        line = raw[y * (1 + 4 * size):(y + 1) * (1 + 4 * size)]
+        assert line[0] in (0, 2), (size, y, line[0])
+        row = line[1:] if line[0] == 0 else bytes((a + b) & 0xFF for a, b in zip(line[1:], above))
+        rows.append(row)
+        above = row
     return [[rows[y][4 * x:4 * x + 4] for x in range(size)] for y in range(size)]
 small = read(32)
-for size in (16, 48, 256):
+for size in (16, 256):
     big = read(size)
     for y in range(size):
         for x in range(size):
             assert big[y][x] == small[y * 32 // size][x * 32 // size], (size, x, y)
+colours = {p for row in small for p in row}
+drawn = read(48)
+assert {p for row in drawn for p in row} == colours
+assert any(drawn[y][x] != small[y * 32 // 48][x * 32 // 48] for y in range(48) for x in range(48))
 assert any(p[3] == 0 for row in small for p in row) and any(p[3] == 255 for row in small for p in row)
 PY
 echo "install_test: passed"

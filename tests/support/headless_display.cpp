@@ -4,6 +4,7 @@
 
 #include "platform/linux/gdi/png_file.h"
 #include "platform/linux/window/menu_layout.h"
+#include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform::headless {
@@ -133,7 +134,8 @@ RECT MenuItemOnScreen(HMENU menu, int position, int x, int y)
     if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
         return {};
     const RECT box = LayOutMenu(*object).items[std::size_t(position)];
-    return RECT {x + box.left, y + box.top, x + box.right, y + box.bottom};
+    return RECT {x + ToScreen(box.left), y + ToScreen(box.top), x + ToScreen(box.right),
+                 y + ToScreen(box.bottom)};
 }
 
 POINT SubmenuOrigin(HMENU menu, int position, int x, int y)
@@ -144,8 +146,8 @@ POINT SubmenuOrigin(HMENU menu, int position, int x, int y)
     const MenuLayout layout = LayOutMenu(*object);
     const HMENU__* submenu = LookUpMenu(object->items[std::size_t(position)].submenu);
     const MenuLayout inner = submenu ? LayOutMenu(*submenu) : MenuLayout {};
-    return PlaceSubmenu(RECT {x, y, x + layout.width, y + layout.height}, layout.items[std::size_t(position)],
-                        inner.width, inner.height);
+    return PlaceSubmenu(RECT {x, y, x + ToScreen(layout.width), y + ToScreen(layout.height)},
+                        layout.items[std::size_t(position)], inner.width, inner.height);
 }
 
 bool WritePng(const Picture& picture, const std::string& path)

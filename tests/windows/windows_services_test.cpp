@@ -197,4 +197,66 @@ TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
     EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\r\nodelix: b.mid: format 2 or higher\r\n");
 }
 
+// The nearest whole number to DPI / 96, half rounding up, at least 1.
+TEST(ScaledWindows, TheScaleOfADpi)
+{
+    const struct {
+        UINT dpi;
+        int scale;
+    } cases[] = {{0, 1},   {72, 1},  {96, 1},  {120, 1}, {143, 1}, {144, 2},
+                 {168, 2}, {192, 2}, {239, 2}, {240, 3}, {288, 3}, {384, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ScaleOfDpi(c.dpi), c.scale) << c.dpi << " DPI";
+}
+
+LPARAM lastPress = 0;
+
+LRESULT CALLBACK RecordPress(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_LBUTTONDOWN)
+        lastPress = lParam;
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// ODELIX_SCALE=2: the window and its border twice their size on the
+// screen; its client area and the mouse's place in it at 96 DPI.
+TEST(ScaledWindows, AWindowAtTheAskedScale)
+{
+    ASSERT_TRUE(SetEnvironmentVariableA("ODELIX_SCALE", "2"));
+    WNDCLASS windowClass {};
+    windowClass.lpfnWndProc = RecordPress;
+    windowClass.lpszClassName = "OdelixScaledTest";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND window = CreateWindowEx(0, "OdelixScaledTest", "", WS_POPUP | WS_BORDER, 10, 20, 100, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    SetEnvironmentVariableA("ODELIX_SCALE", nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(WindowScale(window), 2);
+    RECT outer {};
+    ASSERT_TRUE(GetWindowRect(window, &outer));
+    EXPECT_EQ(outer.left, 10);
+    EXPECT_EQ(outer.top, 20);
+    EXPECT_EQ(outer.right - outer.left, 200);
+    EXPECT_EQ(outer.bottom - outer.top, 100);
+    RECT client {};
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, 98);
+    EXPECT_EQ(client.bottom, 48);
+    SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(41, 21));
+    EXPECT_EQ(GET_X_LPARAM(lastPress), 20);
+    EXPECT_EQ(GET_Y_LPARAM(lastPress), 10);
+    // Drawing goes to the 96-DPI bitmap, which ReleaseDC shows.
+    HDC dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NE(GetCurrentObject(dc, OBJ_BITMAP), nullptr);
+    BITMAP bitmap {};
+    ASSERT_NE(GetObject(GetCurrentObject(dc, OBJ_BITMAP), sizeof bitmap, &bitmap), 0);
+    EXPECT_EQ(bitmap.bmWidth, 98);
+    EXPECT_EQ(bitmap.bmHeight, 48);
+    EXPECT_EQ(ReleaseDC(window, dc), 1);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(WindowScale(window), 1);
+    UnregisterClass("OdelixScaledTest", nullptr);
+}
+
 } // namespace

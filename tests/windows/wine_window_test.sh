@@ -84,16 +84,16 @@ expect_clean_exit() {
   ((status == 0)) || fail "odelix.exe ended with status $status after $why"
 }
 
-# Waits for the window to settle at X Y with its size (Wine starts slowly,
-# more so with every processor busy).
+# Waits for the window to settle at X Y with its size, or the size W H
+# (Wine starts slowly, more so with every processor busy).
 expect_window_at() {
-  local x="$1" y="$2" why="$3"
+  local x="$1" y="$2" why="$3" w="${4:-$width}" h="${5:-$height}"
   local deadline=$((SECONDS + 120))
   place="none"
   until found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" && place="${found% *}" &&
-    [[ "$place" == "$x $y $width $height" ]]; do
+    [[ "$place" == "$x $y $w $h" ]]; do
     odelix_alive || fail "odelix.exe ended before its window showed at $x $y ($why)"
-    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $width $height] ($why)"
+    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $w $h] ($why)"
     sleep 0.2
   done
 }
@@ -381,6 +381,100 @@ windows="$(run 10 xwininfo -root -tree 2>/dev/null | grep -cF '"Tunari Odelix":'
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit "Alt+F4 after a hand-over"
 echo "a second start hands its file to the open window, which converts it: one window"
+
+# ---- at a higher DPI: the window s times its size, each pixel of its face
+# an s-by-s block; the place and the clicks in the screen's pixels
+
+# Wine's DPI for the programs started after it is set.
+set_dpi() {
+  run 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1 ||
+    fail "wine reg could not set LogPixels to $1"
+}
+# The whole window but its close button (12 by 12 at 296,3 with the
+# border), which the system draws at the screen's own scale.
+face_regions=(296x130+0+0 12x3+296+0 12x115+296+15 2x130+308+0)
+# DPI, the scale the window is to have, ODELIX_SCALE (- for none).
+dpi_cases=("144 2 -" "192 2 -" "96 3 3")
+for dpi_case in "${dpi_cases[@]}"; do
+  read -r dpi s asked <<<"$dpi_case"
+  set_dpi "$dpi"
+  set_section x=20 y=20 h=0 e=0 l=1
+  if [[ "$asked" == - ]]; then unset ODELIX_SCALE; else export ODELIX_SCALE="$asked"; fi
+  start_odelix "dpi-$dpi"
+  unset ODELIX_SCALE
+  why="$dpi DPI, ODELIX_SCALE=$asked"
+  expect_window_at 20 20 "$why" $((width * s)) $((height * s))
+  # Sampled back at every s-th pixel the face is the 96-DPI one, text and
+  # all (both drawn in the 96-DPI fonts); blown up again, it is the window.
+  deadline=$((SECONDS + 30))
+  while :; do
+    screenshot
+    crop "$work/screen.png" "$((width * s))x$((height * s))+20+20" "$work/scaled.png"
+    run 30 convert "$work/scaled.png" -sample "${width}x${height}!" "$work/sampled.png" || fail "convert could not sample"
+    run 30 convert "$work/sampled.png" -sample "$((s * 100))%" "$work/blocks.png" || fail "convert could not scale"
+    apart=0
+    blurred=0
+    for region in "${face_regions[@]}"; do
+      crop "$pictures/odelix-window-wine.png" "$region" "$work/a.png"
+      crop "$work/sampled.png" "$region" "$work/b.png"
+      apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+      IFS='x+' read -r rw rh rx ry <<<"$region"
+      big="$((rw * s))x$((rh * s))+$((rx * s))+$((ry * s))"
+      crop "$work/scaled.png" "$big" "$work/a.png"
+      crop "$work/blocks.png" "$big" "$work/b.png"
+      blurred=$((blurred + $(differences "$work/a.png" "$work/b.png")))
+    done
+    ((apart != 0 || blurred != 0)) || break
+    ((SECONDS < deadline)) || fail "at $why the face sampled at every ${s}th pixel differs from the 96-DPI one in $apart pixels, and $blurred pixels are not in ${s}-by-${s} blocks (scaled.png)"
+    sleep 0.5
+  done
+  cp "$work/scaled.png" "$pictures/odelix-window-wine-${dpi}dpi.png"
+  # A drop at the middle of the scaled window is converted.
+  rm -rf "$songs/no_Lyric"
+  run 30 "$xdnd_drop" $((20 + 155 * s)) $((20 + 80 * s)) "$songs/Song One.mid" ||
+    fail "odelix_xdnd_drop could not drop on the window at $why"
+  deadline=$((SECONDS + 60))
+  until [[ -f "$songs/no_Lyric/Song One.mid" ]]; do
+    ((SECONDS < deadline)) || fail "a file dropped on the window at $why was not converted"
+    sleep 0.2
+  done
+  # A right click opens the menu (the system's, at the system's DPI) and
+  # its first item the help window, s times its size, in the middle of the
+  # screen where it fits, drawn as at 96 DPI but for its close button
+  # (client (385,2), 12 by 12), which closes it.
+  helped=""
+  if ((400 * s <= 1024 && 340 * s <= 768)); then
+    helped=", the help window"
+    run 30 "$xpointer" click $((20 + 60 * s)) $((20 + 30 * s)) 3 || fail "odelix_xpointer could not right-click"
+    run 30 "$xpointer" click $((20 + 60 * s + 40)) $((20 + 30 * s + 14)) 1 || fail "odelix_xpointer could not click"
+    found="$(run 60 "$xpointer" find-window "$help_title" 50)" || fail "no help window after the menu's item at $why"
+    read -r help_x help_y help_w help_h _ <<<"$found"
+    [[ "$help_x $help_y $help_w $help_h" == "$(((1024 - 400 * s) / 2)) $(((768 - 340 * s) / 2)) $((400 * s)) $((340 * s))" ]] ||
+      fail "at $why the help window is at [$help_x $help_y $help_w $help_h], not centred at $s times its size"
+    settled_picture "${help_w}x${help_h}+$help_x+$help_y" "$work/help-scaled.png" "the help window at $why"
+    run 30 convert "$work/help-scaled.png" -sample "400x340!" "$work/sampled.png" || fail "convert could not sample"
+    apart=0
+    for region in 386x340+0+0 12x3+386+0 12x325+386+15 2x340+398+0; do
+      crop "$pictures/odelix-help-wine.png" "$region" "$work/a.png"
+      crop "$work/sampled.png" "$region" "$work/b.png"
+      apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+    done
+    ((apart == 0)) || fail "at $why the help window sampled at every ${s}th pixel differs from the 96-DPI one in $apart pixels"
+    run 30 "$xpointer" click $((help_x + (1 + 385 + 6) * s)) $((help_y + (1 + 2 + 6) * s)) 1 ||
+      fail "odelix_xpointer could not click"
+    run 60 "$xpointer" wait-gone "$help_title" 50 || fail "at $why the help window stayed after a click on its close button"
+  fi
+  # The close button, client (295,2) and 12 by 12 at 96 DPI inside the
+  # border, clicked in its middle at the scale.
+  run 30 "$xpointer" click $((20 + (1 + 295 + 6) * s)) $((20 + (1 + 2 + 6) * s)) 1 ||
+    fail "odelix_xpointer could not click"
+  expect_clean_exit "a click on the close button at $why"
+  [[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "20 20" ]] ||
+    fail "at $why WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place 20 20"
+  echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop${helped} and the close buttons work there"
+done
+set_dpi 96
+set_section x=240 y=170 h=0 e=0 l=1
 
 # ---- WIN.INI that cannot be written: the settings go to %APPDATA%
 

@@ -10,3 +10,5 @@
 
 #include "platform/api/windows/class_background.h"
 #include "platform/api/windows/utf8_services.h"
+// Last: it renames some of the system's services for the program's code.
+#include "platform/api/windows/scaled_windows.h"

@@ -1,13 +1,12 @@
 #include "platform/linux/gdi/png_file.h"
 
-#include <algorithm>
+#include <zlib.h>
+
 #include <array>
+#include <cstdlib>
 
 namespace platform {
 namespace {
-
-// Deflate blocks hold at most this many stored bytes.
-constexpr std::size_t kStoredBlockLimit = 65535;
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
 {
@@ -42,48 +41,57 @@ void PutChunk(std::vector<std::uint8_t>& out, const char* type, const std::vecto
     PutBigEndian32(out, Crc32(out.data() + start, out.size() - start));
 }
 
-std::vector<std::uint8_t> StoredZlib(const std::vector<std::uint8_t>& raw)
+// The image data as a zlib stream, compressed as far as zlib goes.
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& raw)
 {
-    std::vector<std::uint8_t> out {0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t length = std::min(kStoredBlockLimit, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<std::uint8_t>(length));
-        out.push_back(static_cast<std::uint8_t>(length >> 8));
-        out.push_back(static_cast<std::uint8_t>(~length));
-        out.push_back(static_cast<std::uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
-        at += length;
-    } while (at < raw.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBigEndian32(out, (b << 16) | a);
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> out(size);
+    if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+        return {};
+    out.resize(size);
     return out;
+}
+
+// The rows as PNG filters them: each one after the filter byte that tells
+// how, "up" (the difference to the row above) where that leaves smaller
+// bytes than none, as it does for the repeated rows of a scaled picture.
+std::vector<std::uint8_t> FilteredRows(const std::uint32_t* pixels, int width, int height, bool alpha)
+{
+    const std::size_t channels = alpha ? 4 : 3;
+    const std::size_t rowBytes = std::size_t(width) * channels;
+    std::vector<std::uint8_t> raw;
+    raw.reserve(std::size_t(height) * (1 + rowBytes));
+    std::vector<std::uint8_t> above(rowBytes, 0);
+    std::vector<std::uint8_t> row(rowBytes);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+            std::uint8_t* at = row.data() + std::size_t(x) * channels;
+            at[0] = static_cast<std::uint8_t>(pixel >> 16);
+            at[1] = static_cast<std::uint8_t>(pixel >> 8);
+            at[2] = static_cast<std::uint8_t>(pixel);
+            if (alpha)
+                at[3] = static_cast<std::uint8_t>(pixel >> 24);
+        }
+        // The usual measure: the sum of the bytes taken as signed.
+        unsigned long plain = 0;
+        unsigned long up = 0;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            plain += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(row[i])));
+            up += static_cast<unsigned long>(std::abs(static_cast<std::int8_t>(row[i] - above[i])));
+        }
+        const bool useUp = y > 0 && up < plain;
+        raw.push_back(useUp ? 2 : 0);
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            raw.push_back(useUp ? static_cast<std::uint8_t>(row[i] - above[i]) : row[i]);
+        above.swap(row);
+    }
+    return raw;
 }
 
 std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int height, bool alpha)
 {
-    const std::size_t channels = alpha ? 4 : 3;
-    std::vector<std::uint8_t> raw;
-    raw.reserve(std::size_t(height) * (1 + std::size_t(width) * channels));
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0); // no filter
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t pixel = pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 16));
-            raw.push_back(static_cast<std::uint8_t>(pixel >> 8));
-            raw.push_back(static_cast<std::uint8_t>(pixel));
-            if (alpha)
-                raw.push_back(static_cast<std::uint8_t>(pixel >> 24));
-        }
-    }
+    const std::vector<std::uint8_t> raw = FilteredRows(pixels, width, height, alpha);
     std::vector<std::uint8_t> out {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     PutBigEndian32(header, static_cast<std::uint32_t>(width));
@@ -91,7 +99,7 @@ std::vector<std::uint8_t> Encode(const std::uint32_t* pixels, int width, int hei
     // 8-bit RGB, or RGB with alpha.
     header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
     PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IDAT", Compressed(raw));
     PutChunk(out, "IEND", {});
     return out;
 }

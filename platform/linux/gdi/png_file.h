@@ -1,4 +1,5 @@
-// PNG files of 8-bit RGB pictures, stored without compression.
+// PNG files of 8-bit RGB pictures, compressed through zlib: the one writer
+// of the desktop's icons, the README's pictures and the tests' pictures.
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // come from the test.
 #include "platform/linux/headless/headless_backend.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -13,6 +14,7 @@ namespace {
 struct HeadlessState {
     int screenWidth = 1024;
     int screenHeight = 768;
+    int screenScale = 1;
     std::map<SurfaceId, HeadlessSurface> surfaces;
     SurfaceId nextId = 1;
     std::deque<BackendEvent> events;
@@ -57,15 +59,21 @@ void ScreenSize(int& width, int& height)
     height = State().screenHeight;
 }
 
+int ScreenScale()
+{
+    return State().screenScale;
+}
+
 SurfaceId CreateSurface(const SurfaceShape& shape)
 {
     HeadlessState& state = State();
     const SurfaceId id = state.nextId++;
     HeadlessSurface surface;
+    surface.scale = std::max(shape.scale, 1);
     surface.x = shape.x;
     surface.y = shape.y;
-    surface.width = shape.width;
-    surface.height = shape.height;
+    surface.width = shape.width * surface.scale;
+    surface.height = shape.height * surface.scale;
     surface.topmost = shape.topmost;
     state.surfaces[id] = std::move(surface);
     return id;
@@ -106,8 +114,10 @@ void SetTopmost(SurfaceId id, bool topmost)
         surface->topmost = topmost;
 }
 
-void SetIcon(SurfaceId, const std::uint32_t*, int, int)
+void SetIcon(SurfaceId id, const std::vector<IconPicture>& pictures)
 {
+    if (HeadlessSurface* surface = Find(id))
+        surface->icon = pictures;
 }
 
 void Raise(SurfaceId)
@@ -119,11 +129,19 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     HeadlessSurface* surface = Find(id);
     if (!surface)
         return;
-    surface->width = width;
-    surface->height = height;
-    surface->shown.assign(pixels, pixels + std::size_t(width) * std::size_t(height));
+    const int scale = surface->scale;
+    surface->width = width * scale;
+    surface->height = height * scale;
+    // Each frame pixel a block of the screen's.
+    surface->shown.resize(std::size_t(surface->width) * std::size_t(surface->height));
+    for (int y = 0; y < surface->height; ++y) {
+        const std::uint32_t* row = pixels + std::size_t(y / scale) * std::size_t(width);
+        std::uint32_t* out = surface->shown.data() + std::size_t(y) * std::size_t(surface->width);
+        for (int x = 0; x < surface->width; ++x)
+            out[x] = row[x / scale];
+    }
     if (State().observer) {
-        Picture picture {width, height, surface->shown};
+        Picture picture {surface->width, surface->height, surface->shown};
         State().observer(WindowOfSurface(id), picture);
     }
 }
@@ -216,6 +234,7 @@ const DisplayBackend kHeadlessBackend {
     .Open = Open,
     .Close = Close,
     .ScreenSize = ScreenSize,
+    .ScreenScale = ScreenScale,
     .CreateSurface = CreateSurface,
     .DestroySurface = DestroySurface,
     .SetTitle = SetTitle,
@@ -260,10 +279,11 @@ void Queue(BackendEvent event)
     State().events.push_back(std::move(event));
 }
 
-void Use(int screenWidth, int screenHeight)
+void Use(int screenWidth, int screenHeight, int screenScale)
 {
     State().screenWidth = screenWidth;
     State().screenHeight = screenHeight;
+    State().screenScale = screenScale;
     SelectDisplayBackend(kHeadlessBackend);
 }
 

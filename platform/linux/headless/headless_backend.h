@@ -12,7 +12,7 @@
 namespace platform::headless {
 
 // The pixels of a window as the display shows them, border included;
-// 0x00RRGGBB.
+// 0x00RRGGBB.  At a scale above 1 each frame pixel is a block of them.
 struct Picture {
     int width = 0;
     int height = 0;
@@ -22,18 +22,23 @@ struct Picture {
 };
 
 struct HeadlessSurface {
+    // Its place and size on the screen, in screen pixels.
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
+    int scale = 1;
     bool topmost = false;
     bool acceptsDrops = true;
     std::vector<std::uint32_t> shown;
+    // The icon's pictures the desktop would show.
+    std::vector<IconPicture> icon;
 };
 
 // Makes the headless display the one the window system opens.  Call before
-// any window exists; the screen is width by height pixels.
-void Use(int screenWidth = 1024, int screenHeight = 768);
+// any window exists; the screen is width by height pixels, of a
+// whole-number scale that the display tells (as an X screen's DPI does).
+void Use(int screenWidth = 1024, int screenHeight = 768, int screenScale = 1);
 
 // Queues an event for the window system to take as it pumps its messages.
 void Queue(BackendEvent event);

@@ -1,9 +1,13 @@
 // The display on a desktop: each top-level window one borderless SDL window
-// showing its frame.
+// showing its frame, each frame pixel a block of the screen's scale.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include <X11/Xatom.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -15,14 +19,19 @@
 #include "platform/linux/sdl/x11_errors.h"
 #include "platform/linux/sdl/x11_window_manager.h"
 #include "platform/linux/window/display_backend.h"
+#include "platform/linux/window/screen_scale.h"
 
 namespace platform {
 namespace {
 
 struct SdlSurface {
     SDL_Window* window = nullptr;
+    // The frame's size; the window is `scale` times as wide and high.
     int width = 0;
     int height = 0;
+    int scale = 1;
+    // The frame scaled up, where the scale is above 1.
+    std::vector<std::uint32_t> scaled;
 };
 
 struct SdlState {
@@ -189,6 +198,26 @@ void ScreenSize(int& width, int& height)
     }
 }
 
+// The scale of the X screen: from its Xft.dpi (the resources xrdb loads
+// into the root window's RESOURCE_MANAGER), else from GDK_SCALE, else 1.
+// Where Xwayland already scales the program's windows, Xft.dpi stays 96.
+int ScreenScale()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && SDL_strcmp(driver, "x11") == 0) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            const char* resources = XResourceManagerString(display);
+            const double dpi = resources ? XftDpi(resources) : 0;
+            XCloseDisplay(display);
+            if (dpi > 0)
+                return WholeScale(dpi);
+        }
+    }
+    if (const int scale = GdkScale(SDL_getenv("GDK_SCALE")))
+        return scale;
+    return 1;
+}
+
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
 
 // As HWND_TOPMOST does, a window made topmost goes to the top of the
@@ -247,12 +276,14 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
     if (shape.popupMenu)
         flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_SKIP_TASKBAR;
-    SDL_Window* window = SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width, shape.height, flags);
+    const int scale = std::max(shape.scale, 1);
+    SDL_Window* window =
+        SDL_CreateWindow(shape.title.c_str(), shape.x, shape.y, shape.width * scale, shape.height * scale, flags);
     if (!window)
         return 0;
     SdlState& state = State();
     const SurfaceId id = state.nextId++;
-    state.surfaces[id] = SdlSurface {window, shape.width, shape.height};
+    state.surfaces[id] = SdlSurface {window, shape.width, shape.height, scale, {}};
     // A window manager may place a new window where it likes; put it back.
     SDL_SetWindowPosition(window, shape.x, shape.y);
     if (shape.topmost)
@@ -303,17 +334,39 @@ void SetTopmost(SurfaceId id, bool topmost)
         MakeTopmost(window, topmost);
 }
 
-void SetIcon(SurfaceId id, const std::uint32_t* pixels, int width, int height)
+// SDL gives a window one picture; on X, _NET_WM_ICON then gets them all,
+// each as its width, its height and its pixels, one CARDINAL (a long to
+// Xlib) each.
+void SetIcon(SurfaceId id, const std::vector<IconPicture>& pictures)
 {
     SDL_Window* window = WindowOf(id);
-    if (!window)
+    if (!window || pictures.empty())
         return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
-                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    const IconPicture* largest = &pictures.front();
+    for (const IconPicture& picture : pictures)
+        if (picture.size > largest->size)
+            largest = &picture;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(largest->pixels.data()), largest->size,
+                                           largest->size, 32, largest->size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (!icon)
         return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (!X11WindowOf(id, display, xWindow))
+        return;
+    std::vector<unsigned long> cardinals;
+    for (const IconPicture& picture : pictures) {
+        cardinals.push_back(static_cast<unsigned long>(picture.size));
+        cardinals.push_back(static_cast<unsigned long>(picture.size));
+        cardinals.insert(cardinals.end(), picture.pixels.begin(), picture.pixels.end());
+    }
+    const Atom netWmIcon = XInternAtom(display, "_NET_WM_ICON", False);
+    XChangeProperty(display, xWindow, netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(cardinals.data()), static_cast<int>(cardinals.size()));
+    XFlush(display);
 }
 
 void Raise(SurfaceId id)
@@ -331,13 +384,32 @@ void RenewDropRefusal(SurfaceId id);
 
 void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
 {
-    SDL_Window* window = WindowOf(id);
-    if (!window)
+    auto found = State().surfaces.find(id);
+    if (found == State().surfaces.end())
         return;
-    SDL_Surface* shown = SDL_GetWindowSurface(window);
+    SdlSurface& surface = found->second;
+    SDL_Surface* shown = SDL_GetWindowSurface(surface.window);
     if (!shown)
         return;
     RenewDropRefusal(id);
+    // Each frame pixel a block of whole screen pixels: sharp, never blurred.
+    const int scale = surface.scale;
+    if (scale > 1) {
+        const int scaledWidth = width * scale;
+        surface.scaled.resize(std::size_t(scaledWidth) * std::size_t(height) * std::size_t(scale));
+        for (int y = 0; y < height; ++y) {
+            const std::uint32_t* row = pixels + std::size_t(y) * std::size_t(width);
+            std::uint32_t* out = surface.scaled.data() + std::size_t(y) * std::size_t(scale) * std::size_t(scaledWidth);
+            for (int x = 0; x < width; ++x)
+                std::fill_n(out + std::size_t(x) * std::size_t(scale), scale, row[x]);
+            for (int copy = 1; copy < scale; ++copy)
+                std::copy_n(out, scaledWidth, out + std::size_t(copy) * std::size_t(scaledWidth));
+        }
+        pixels = surface.scaled.data();
+        width = scaledWidth;
+        height *= scale;
+    }
+    SDL_Window* window = surface.window;
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
                                                             width * 4, SDL_PIXELFORMAT_XRGB8888);
     if (!frame)
@@ -678,6 +750,7 @@ const DisplayBackend kSdlBackend {
     .Open = Open,
     .Close = Close,
     .ScreenSize = ScreenSize,
+    .ScreenScale = ScreenScale,
     .CreateSurface = CreateSurface,
     .DestroySurface = DestroySurface,
     .SetTitle = SetTitle,

@@ -1,5 +1,10 @@
 // What the window system needs of a display: one small table of functions,
 // one table a backend (SDL2 on a desktop, headless for tests).
+//
+// Places and points are the screen's own pixels.  The window system draws
+// every window at 96 DPI; on a screen of a higher whole-number scale s the
+// display shows each of its pixels as an s-by-s block, so that a window of
+// 310 by 130 frame pixels covers 310 s by 130 s pixels of the screen.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +18,13 @@ using SurfaceId = std::uint32_t;
 
 struct SurfaceShape {
     std::string title; // UTF-8
+    // The place on the screen, in screen pixels.
     int x = 0;
     int y = 0;
+    // The size of the frame; the surface is `scale` times as wide and high.
     int width = 0;
     int height = 0;
+    int scale = 1;
     bool topmost = false;
     // A pop-up menu: placed exactly, outside any window manager's care.
     bool popupMenu = false;
@@ -48,6 +56,12 @@ struct BackendEvent {
     std::vector<std::string> files; // file system names, as the system gives them
 };
 
+// One picture of a window's icon, `size` by `size` pixels of 0xAARRGGBB.
+struct IconPicture {
+    int size = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 struct PointerState {
     int x = 0;
     int y = 0;
@@ -61,6 +75,9 @@ struct DisplayBackend {
     bool (*Open)(std::string& error);
     void (*Close)();
     void (*ScreenSize)(int& width, int& height);
+    // The whole-number scale of the screen as the display tells it (from
+    // its DPI); 1 where it tells none.
+    int (*ScreenScale)();
     SurfaceId (*CreateSurface)(const SurfaceShape& shape);
     void (*DestroySurface)(SurfaceId surface);
     void (*SetTitle)(SurfaceId surface, const std::string& title);
@@ -68,11 +85,12 @@ struct DisplayBackend {
     // Where the display has the surface; false when it cannot tell.
     bool (*Position)(SurfaceId surface, int& x, int& y);
     void (*SetTopmost)(SurfaceId surface, bool topmost);
-    // The picture the desktop shows for the surface in its window lists;
-    // pixels 0xAARRGGBB.
-    void (*SetIcon)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);
+    // The pictures the desktop shows for the surface in its window lists,
+    // one for each size it may want.
+    void (*SetIcon)(SurfaceId surface, const std::vector<IconPicture>& pictures);
     void (*Raise)(SurfaceId surface);
-    // Shows width * height pixels (0x00RRGGBB) on the surface at once.
+    // Shows width * height frame pixels (0x00RRGGBB) on the surface at
+    // once, each as a block of the surface's scale.
     void (*Present)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);
     // The next waiting event, without waiting; false when there is none.
     bool (*NextEvent)(BackendEvent& event);

@@ -25,6 +25,9 @@ std::map<HDROP, std::unique_ptr<HDROP__>>& Drops()
     return drops;
 }
 
+// The sizes of the program's icon the desktop gets (_NET_WM_ICON).
+constexpr int kDesktopIconSizes[] = {16, 32, 48};
+
 std::unique_ptr<HICON__> AppIcon()
 {
     auto icon = std::make_unique<HICON__>();
@@ -35,35 +38,33 @@ std::unique_ptr<HICON__> AppIcon()
     icon->opaque.assign(count, false);
     for (int y = 0; y < icon->height; ++y) {
         for (int x = 0; x < icon->width; ++x) {
-            const char key = resources::kAppIconRows[y][x];
-            for (int i = 0; i < resources::kAppIconPaletteSize; ++i) {
-                const resources::IconColor& entry = resources::kAppIconPalette[i];
-                if (entry.key != key)
-                    continue;
-                const std::size_t at = std::size_t(y) * std::size_t(icon->width) + std::size_t(x);
-                icon->opaque[at] = !entry.transparent;
-                icon->pixels[at] = entry.color;
-                break;
-            }
+            const resources::IconColor pixel = resources::AppIconPixel(x, y, resources::kAppIconSize);
+            const std::size_t at = std::size_t(y) * std::size_t(icon->width) + std::size_t(x);
+            icon->opaque[at] = !pixel.transparent;
+            icon->pixels[at] = pixel.color;
         }
+    }
+    for (int size : kDesktopIconSizes) {
+        IconPicture picture;
+        picture.size = size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const resources::IconColor pixel = resources::AppIconPixel(x, y, size);
+                picture.pixels.push_back(pixel.transparent ? 0 : 0xFF000000u | pixel.color);
+            }
+        icon->sizes.push_back(std::move(picture));
     }
     return icon;
 }
 
 } // namespace
 
-std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height)
+std::vector<IconPicture> IconPictures(HICON icon)
 {
     auto found = Icons().find(icon);
     if (found == Icons().end())
         return {};
-    const HICON__& picture = *found->second;
-    width = picture.width;
-    height = picture.height;
-    std::vector<std::uint32_t> pixels(picture.pixels.size());
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-        pixels[i] = picture.opaque[i] ? 0xFF000000u | picture.pixels[i] : 0;
-    return pixels;
+    return found->second->sizes;
 }
 
 void UpdateDropTarget(HWND topLevel)

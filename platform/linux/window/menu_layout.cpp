@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/window/screen_scale.h"
 
 namespace platform {
 namespace {
@@ -155,10 +156,12 @@ MenuLayout LayOutMenu(const HMENU__& menu)
     return layout;
 }
 
-POINT PlaceMenu(int x, int y, int width, int height)
+POINT PlaceMenu(int x, int y, int frameWidth, int frameHeight)
 {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int width = ToScreen(frameWidth);
+    const int height = ToScreen(frameHeight);
     if (x + width > screenWidth)
         x -= width;
     if (y + height > screenHeight)
@@ -168,16 +171,19 @@ POINT PlaceMenu(int x, int y, int width, int height)
     return POINT {x, y};
 }
 
-POINT PlaceSubmenu(const RECT& parentWindow, const RECT& itemBox, int width, int height)
+POINT PlaceSubmenu(const RECT& parentWindow, const RECT& itemBox, int frameWidth, int frameHeight)
 {
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const int width = ToScreen(frameWidth);
+    const int height = ToScreen(frameHeight);
+    const int edge = ToScreen(kMenuEdge);
     // The submenu's first item level with the item that opens it, its edge
     // over the parent's.
-    int x = parentWindow.right - kMenuEdge;
-    int y = parentWindow.top + itemBox.top - kMenuEdge;
+    int x = parentWindow.right - edge;
+    int y = parentWindow.top + ToScreen(itemBox.top) - edge;
     if (x + width > screenWidth)
-        x = parentWindow.left - width + kMenuEdge;
+        x = parentWindow.left - width + edge;
     x = std::clamp(x, 0, std::max(0, screenWidth - width));
     y = std::clamp(y, 0, std::max(0, screenHeight - height));
     return POINT {x, y};

@@ -41,11 +41,13 @@ char ItemKey(const MenuItem& item);
 
 bool IsChoosable(const MenuItem& item);
 
-// Where a menu of the given size opens for a point: right and below it,
-// turned to the left or above it where the screen ends there.
-POINT PlaceMenu(int x, int y, int width, int height);
-// Where an item's submenu opens, beside the menu window that holds it.
-POINT PlaceSubmenu(const RECT& parentWindow, const RECT& itemBox, int width, int height);
+// Where a menu of the given size (frame pixels) opens for a screen point:
+// right and below it, turned to the left or above it where the screen ends
+// there.
+POINT PlaceMenu(int x, int y, int frameWidth, int frameHeight);
+// Where an item's submenu opens, beside the menu window that holds it (its
+// place on the screen); the item's box and the submenu's size in frame pixels.
+POINT PlaceSubmenu(const RECT& parentWindow, const RECT& itemBox, int frameWidth, int frameHeight);
 
 // Draws the menu into its window's device context; `selected` is the
 // highlighted item's index or -1.

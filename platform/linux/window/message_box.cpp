@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
@@ -160,7 +161,7 @@ LRESULT MessageBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         RECT r {};
         GetWindowRect(window, &r);
         const int y = GET_Y_LPARAM(lParam);
-        if (y >= r.top && y < r.top + 3 + kCaptionHeight)
+        if (y >= r.top && y < r.top + ToScreen(3 + kCaptionHeight))
             return HTCAPTION;
         break;
     }
@@ -189,7 +190,7 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
     using namespace platform;
     BoxState state;
     // Five eighths of the screen at most, as Windows keeps its boxes.
-    const int widest = std::max(kMinimumTextWidth, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
+    const int widest = std::max(kMinimumTextWidth, ToFrame(GetSystemMetrics(SM_CXSCREEN)) * 5 / 8);
     state.lines = Wrapped(SplitLines(lpText ? lpText : ""), widest);
     const std::string caption = lpCaption ? lpCaption : "Error";
 
@@ -204,16 +205,18 @@ int MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT)
     const int width = clientWidth + 2;
     const int height = clientHeight + 2;
 
-    // Centred over the owner, kept on the screen.
+    // Centred over the owner, kept on the screen (in screen pixels).
     const bool owned = IsLiveWindow(hWnd);
     RECT over {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     HWND owner = owned ? TopLevelOf(hWnd) : nullptr;
     if (owner)
         GetWindowRect(owner, &over);
-    int x = over.left + (over.right - over.left - width) / 2;
-    int y = over.top + (over.bottom - over.top - height) / 2;
-    x = std::clamp(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - width));
-    y = std::clamp(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - height));
+    const int screenWidth = ToScreen(width);
+    const int screenHeight = ToScreen(height);
+    int x = over.left + (over.right - over.left - screenWidth) / 2;
+    int y = over.top + (over.bottom - over.top - screenHeight) / 2;
+    x = std::clamp(x, 0, std::max(0, GetSystemMetrics(SM_CXSCREEN) - screenWidth));
+    y = std::clamp(y, 0, std::max(0, GetSystemMetrics(SM_CYSCREEN) - screenHeight));
 
     // The owner takes no input (and no drop) from before the box appears.
     const bool ownerWasEnabled = owner && IsWindowEnabled(owner);

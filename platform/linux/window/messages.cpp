@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
@@ -48,12 +49,14 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     PostMessage(window, message, wParam, lParam);
 }
 
+// The client point of a window under a screen point: the frame pixel whose
+// block holds it.
 POINT ClientPoint(HWND window, int screenX, int screenY)
 {
     RECT outer {};
     GetWindowRect(TopLevelOf(window), &outer);
     const RECT box = ClientBoxInFrame(window);
-    return POINT {screenX - outer.left - box.left, screenY - outer.top - box.top};
+    return POINT {ToFrame(screenX - outer.left) - box.left, ToFrame(screenY - outer.top) - box.top};
 }
 
 // The deepest visible child of window under the screen point, or window.

@@ -6,6 +6,7 @@
 
 #include "platform/api/win_api.h"
 #include "platform/linux/window/menu_layout.h"
+#include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
@@ -148,8 +149,8 @@ bool HitTest(const Tracker& tracker, int x, int y, std::size_t& depth, int& inde
             continue;
         depth = d;
         index = -1;
-        const int localX = x - place.left;
-        const int localY = y - place.top;
+        const int localX = ToFrame(x - place.left);
+        const int localY = ToFrame(y - place.top);
         for (std::size_t i = 0; i < level.layout.items.size(); ++i) {
             const RECT& box = level.layout.items[i];
             if (localX >= box.left && localX < box.right && localY >= box.top && localY < box.bottom) {

@@ -38,7 +38,9 @@ struct HWND__ {
     bool child = false;
     std::vector<HWND> children;
     int id = 0;
-    // Top-level: screen position; child: position in the parent's client area.
+    // Top-level: its place on the screen (screen pixels) and its frame's
+    // size (frame pixels: on the screen each is a block of WindowScale());
+    // child: its box in the parent's client area (frame pixels).
     RECT rect {};
     bool enabled = true;
     bool visible = false;
@@ -72,10 +74,13 @@ struct HDC__ {
 };
 
 struct HICON__ {
+    // The picture DrawIcon draws.
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> pixels;
     std::vector<bool> opaque;
+    // Every size the desktop may show, 0xAARRGGBB.
+    std::vector<platform::IconPicture> sizes;
 };
 
 struct MenuItem {
@@ -123,9 +128,9 @@ LRESULT MessageBoxWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 HWND WindowOfSurface(SurfaceId surface);
 // Top-level windows, in the order they were made.
 const std::vector<HWND>& TopLevelWindows();
-// An icon's pixels with its transparency as alpha (0xAARRGGBB); empty when
-// the handle is not an icon.
-std::vector<std::uint32_t> IconPixels(HICON icon, int& width, int& height);
+// The pictures of an icon the desktop may show, each with its
+// transparency as alpha; empty when the handle is not an icon.
+std::vector<IconPicture> IconPictures(HICON icon);
 // Keeps a dropped batch of names until DragFinish.
 HDROP RegisterDrop(std::unique_ptr<HDROP__> drop);
 // Tells the display whether a top-level window takes dropped files now:

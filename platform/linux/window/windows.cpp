@@ -1,5 +1,6 @@
 // Window classes and windows: creation, destruction, text, place and order.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/api/win_api.h"
 #include "platform/common/ascii_case.h"
 #include "platform/common/cp1252.h"
+#include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
@@ -21,6 +23,10 @@ struct Registry {
     const DisplayBackend* open = nullptr;
     bool openFailed = false;
     HWND active = nullptr;
+    // The scale windows are shown at; chosen again when a backend is
+    // selected anew.
+    int scale = 1;
+    bool scaleChosen = false;
 };
 
 Registry& TheRegistry()
@@ -67,13 +73,34 @@ void SelectDisplayBackend(const DisplayBackend& backend)
     }
     registry.openFailed = false;
     registry.selected = &backend;
+    if (registry.topLevels.empty())
+        registry.scaleChosen = false;
+}
+
+namespace {
+
+void ChooseScale(Registry& registry)
+{
+    const int asked = AskedScale(std::getenv("ODELIX_SCALE"));
+    registry.scale = asked ? asked : std::clamp(registry.open->ScreenScale(), 1, kMostScreenScale);
+    registry.scaleChosen = true;
+}
+
+} // namespace
+
+int WindowScale()
+{
+    return TheRegistry().scale;
 }
 
 const DisplayBackend* Display()
 {
     Registry& registry = TheRegistry();
-    if (registry.open)
+    if (registry.open) {
+        if (!registry.scaleChosen)
+            ChooseScale(registry);
         return registry.open;
+    }
     if (registry.openFailed)
         return nullptr;
     const DisplayBackend& backend = registry.selected ? *registry.selected : SdlBackend();
@@ -84,6 +111,7 @@ const DisplayBackend* Display()
         return nullptr;
     }
     registry.open = &backend;
+    ChooseScale(registry);
     return registry.open;
 }
 
@@ -231,6 +259,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         shape.y = y;
         shape.width = nWidth;
         shape.height = nHeight;
+        shape.scale = platform::WindowScale();
         shape.topmost = window->topmost;
         shape.popupMenu = windowClass->name == "#32768";
         window->surface = display->CreateSurface(shape);
@@ -242,11 +271,9 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         registry.topLevels.push_back(window);
         platform::UpdateDropTarget(window);
         platform::ListenForOtherInstances(window);
-        int iconWidth = 0;
-        int iconHeight = 0;
-        const std::vector<std::uint32_t> icon = platform::IconPixels(windowClass->icon, iconWidth, iconHeight);
+        const std::vector<platform::IconPicture> icon = platform::IconPictures(windowClass->icon);
         if (!icon.empty())
-            display->SetIcon(window->surface, icon.data(), iconWidth, iconHeight);
+            display->SetIcon(window->surface, icon);
     }
     SendMessage(window, WM_CREATE, 0, 0);
     if (dwStyle & WS_VISIBLE) {
@@ -396,14 +423,17 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect)
 {
     if (!platform::IsLiveWindow(hWnd) || !lpRect)
         return FALSE;
+    // On the screen a frame pixel is a block of the window scale.
     if (hWnd->child) {
         const RECT box = platform::ClientBoxInFrame(hWnd);
         const HWND top = platform::TopLevelOf(hWnd);
+        RECT outer {};
+        GetWindowRect(top, &outer);
         const int border = platform::BorderWidth(*hWnd);
-        const LONG left = top->rect.left + box.left - border;
-        const LONG topEdge = top->rect.top + box.top - border;
-        *lpRect = RECT {left, topEdge, left + (hWnd->rect.right - hWnd->rect.left),
-                        topEdge + (hWnd->rect.bottom - hWnd->rect.top)};
+        const LONG left = outer.left + platform::ToScreen(box.left - border);
+        const LONG topEdge = outer.top + platform::ToScreen(box.top - border);
+        *lpRect = RECT {left, topEdge, left + platform::ToScreen(hWnd->rect.right - hWnd->rect.left),
+                        topEdge + platform::ToScreen(hWnd->rect.bottom - hWnd->rect.top)};
         return TRUE;
     }
     // The display may have moved the window (a window manager): ask it.
@@ -416,7 +446,8 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect)
             hWnd->rect = RECT {x, y, x + width, y + height};
         }
     }
-    *lpRect = hWnd->rect;
+    *lpRect = RECT {hWnd->rect.left, hWnd->rect.top, hWnd->rect.left + platform::ToScreen(hWnd->rect.right - hWnd->rect.left),
+                    hWnd->rect.top + platform::ToScreen(hWnd->rect.bottom - hWnd->rect.top)};
     return TRUE;
 }
 
