@@ -56,6 +56,10 @@ TEST(SplitCommandTail, ReadsAQuotedTailByTheWindowsRules)
         {"\"say \"\"hi\"\".mid\"", {"say \"hi\".mid"}},
         {"\"open end.mid", {"open end.mid"}},
         {"\"C:\\Music\\\\\" next.mid", {"C:\\Music\\", "next.mid"}},
+        {"a.mid \"\"", {"a.mid", ""}},
+        {"\"a b.mid\"\t\"\"", {"a b.mid", ""}},
+        {"\"\"", {""}},
+        {"\"\" a.mid", {"", "a.mid"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommandTail(c.tail), c.names) << c.tail;
@@ -74,6 +78,9 @@ TEST(CommandTail, IsWhatFollowsTheProgramName)
         {"\"C:\\odelix.exe\"", ""},
         {"odelix.exe  \t a.mid ", "a.mid "},
         {"\"C:\\a dir\\odelix.exe\"x.mid", "x.mid"},
+        {"odelix.exe\ta.mid", "a.mid"},
+        {"odelix.exe\t\"a b.mid\" \"\"", "\"a b.mid\" \"\""},
+        {"\"C:\\odelix.exe\"\ta.mid", "a.mid"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(platform::CommandTail(c.line)), c.tail) << c.line;
