@@ -1,6 +1,7 @@
 #include "midi/lyric_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -29,6 +30,9 @@ constexpr std::size_t kMaxGrowth = 3;
 // An event's head as read (delta, status, type and length, with the byte
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
+
+// The fast path reads and writes events as 64-bit words in file order.
+static_assert(std::endian::native == std::endian::little);
 
 // Program change and channel pressure carry one data byte, the other
 // channel messages two.
@@ -243,66 +247,99 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
     const bool plainMeta = result_.markerFound && lyrics_ == nullptr;
     const std::uint8_t* p = c.in;
     std::uint8_t* o = c.out;
-    unsigned runningStatus = state.runningStatus;
+    std::uint64_t runningStatus = state.runningStatus;
     std::uint32_t pending = state.pendingDelta;
     if (pending >= kPendingBound)
         return;
-    // Writes the event's delta time: its own bytes, or the sum with the
-    // time handed on, in its shortest form.
-    const auto writeDelta = [&](std::size_t deltaBytes, std::uint32_t delta) {
+
+    // One event, its delta time of kDeltaBytes bytes: w holds its first
+    // eight bytes (which the window always has), as the file orders them.
+    // Each kind of event steps p and o by a constant of its own.  False at an
+    // event the careful path takes.
+    const auto event = [&]<int kDeltaBytes>(std::uint64_t w, std::uint32_t delta) -> bool {
+        constexpr int kShift = 8 * kDeltaBytes;
+        const auto byte = static_cast<std::uint8_t>(w >> kShift);
+        // The event as the copy writes it, its delta time counted, when no
+        // time is handed on; with time handed on, the delta is written anew
+        // and the rest follows.
+        const auto store = [&](std::uint64_t word, int size) {
+            if (pending == 0) [[likely]] {
+                std::memcpy(o, &word, sizeof word);
+                o += size;
+                return;
+            }
+            o = WriteVarLen(o, delta + pending);
+            pending = 0;
+            word >>= kShift;
+            std::memcpy(o, &word, sizeof word);
+            o += size - kDeltaBytes;
+        };
+        if (byte >= 0x80 && byte < kSystemExclusive) {
+            // A channel message with its status: written as it stands.
+            runningStatus = byte;
+            if (IsOneDataByte(byte)) {
+                store(w, kDeltaBytes + 2);
+                p += kDeltaBytes + 2;
+            } else {
+                store(w, kDeltaBytes + 3);
+                p += kDeltaBytes + 3;
+            }
+            return true;
+        }
+        if (byte < 0x80 && runningStatus != 0) {
+            // Under running status: the status goes in after the delta.
+            constexpr std::uint64_t kDeltaMask = (std::uint64_t {1} << kShift) - 1;
+            const std::uint64_t word = (w & kDeltaMask) | (runningStatus << kShift) | ((w >> kShift) << (kShift + 8));
+            if (IsOneDataByte(static_cast<std::uint8_t>(runningStatus))) {
+                store(word, kDeltaBytes + 2);
+                p += kDeltaBytes + 1;
+            } else {
+                store(word, kDeltaBytes + 3);
+                p += kDeltaBytes + 2;
+            }
+            return true;
+        }
+        // A meta event with a one-byte length, wholly in the window.
+        const auto type = static_cast<std::uint8_t>(w >> (kShift + 8));
+        const auto length = static_cast<std::uint8_t>(w >> (kShift + 16));
+        const std::uint8_t* const end = p + kDeltaBytes + 3 + length;
+        if (byte != kMeta || !plainMeta || length >= 0x80 || end > c.inEnd)
+            return false;
+        if (type == kLyricType) {
+            pending += delta;
+            p = end;
+            return pending < kPendingBound;
+        }
+        const std::uint8_t* const body = p + kDeltaBytes;
         if (pending == 0) {
-            std::memcpy(o, p, 2);
-            o += deltaBytes;
+            std::memcpy(o, p, kDeltaBytes);
+            o += kDeltaBytes;
         } else {
             o = WriteVarLen(o, delta + pending);
             pending = 0;
         }
+        std::memcpy(o, body, static_cast<std::size_t>(end - body));
+        o += end - body;
+        p = end;
+        return true;
     };
+
     while (p < limit) {
-        // A delta byte with its top bit set is followed by the last one; a
-        // leading 0x80 is a longer form than needed, which is shortened on
-        // the general path.
-        std::size_t deltaBytes = 1;
-        std::uint32_t delta = p[0];
-        if (delta >= 0x80) {
-            if (delta == 0x80 || p[1] >= 0x80)
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const auto first = static_cast<std::uint8_t>(w);
+        if (first < 0x80) {
+            if (!event.template operator()<1>(w, first))
                 break;
-            deltaBytes = 2;
-            delta = ((delta & 0x7F) << 7) | p[1];
-        }
-        const std::uint8_t* const body = p + deltaBytes;
-        const unsigned byte = *body;
-        const bool hasStatus = byte >= 0x80;
-        const unsigned status = hasStatus ? byte : runningStatus;
-        if (status - 0x80 >= 0x70) {
-            // Not a channel status (or no running status yet).
-            if (byte != kMeta || !plainMeta || body[2] >= 0x80 || body + 3 + body[2] > c.inEnd)
-                break;
-            const std::uint8_t* const end = body + 3 + body[2];
-            if (body[1] == kLyricType) {
-                pending += delta;
-                if (pending >= kPendingBound) {
-                    p = end;
-                    break;
-                }
-            } else {
-                writeDelta(deltaBytes, delta);
-                std::memcpy(o, body, static_cast<std::size_t>(end - body));
-                o += end - body;
-            }
-            p = end;
             continue;
         }
-        const std::size_t dataBytes = IsOneDataByte(static_cast<std::uint8_t>(status)) ? 1 : 2;
-        const std::uint8_t* const messageData = body + (hasStatus ? 1 : 0);
-        writeDelta(deltaBytes, delta);
-        // The status and two data bytes are stored whole: a second byte past
-        // the message's end is overwritten by the next.
-        *o = static_cast<std::uint8_t>(status);
-        std::memcpy(o + 1, messageData, 2);
-        o += 1 + dataBytes;
-        p = messageData + dataBytes;
-        runningStatus = status;
+        // A leading 0x80 is a longer form than needed, which is shortened on
+        // the careful path, as is a delta of three or four bytes.
+        const auto second = static_cast<std::uint8_t>(w >> 8);
+        if (first == 0x80 || second >= 0x80)
+            break;
+        if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+            break;
     }
     state.runningStatus = static_cast<std::uint8_t>(runningStatus);
     state.pendingDelta = pending;
