@@ -53,9 +53,11 @@ ssize_t Move(const Transfer& transfer)
 // it to the worker would cost more than the copy.
 constexpr DWORD kInlineBytes = 64 * 1024;
 
+// The thread starts with the first transfer handed to it, so that a run
+// whose transfers are all done at once starts none.
 class Worker {
 public:
-    Worker() : thread_([this] { Run(); }) {}
+    Worker() = default;
     ~Worker()
     {
         {
@@ -63,7 +65,8 @@ public:
             stopping_ = true;
         }
         queued_.notify_all();
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
 
     // True when the transfer was done within the call.
@@ -79,6 +82,8 @@ public:
         }
         transfer.overlapped->Internal = kPending;
         queue_.push_back(transfer);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
         lock.unlock();
         queued_.notify_one();
         return false;
