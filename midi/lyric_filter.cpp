@@ -231,8 +231,9 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
 }
 
 // The fast path for the bulk of a track: channel messages, and once the
-// marker is found and no lyrics are exported, lyric events (dropped, their
-// time handed on) and other meta events with a one-byte length, all with a
+// marker is found and no lyrics are exported, lyric events with a length of
+// up to two bytes (dropped, their time handed on) and other meta events
+// with a one-byte length, all with a
 // delta time of one or two bytes in its shortest form.  Their bytes go out
 // as they came in, but that each channel message gets its status also where
 // the source relied on running status, and that a delta time a removed
@@ -299,17 +300,30 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
             }
             return true;
         }
-        // A meta event with a one-byte length, wholly in the window.
+        // A meta event wholly in the window: a lyric with a length of one
+        // or two bytes (in any form, as it is dropped), another with a
+        // one-byte length.
+        if (byte != kMeta || !plainMeta)
+            return false;
         const auto type = static_cast<std::uint8_t>(w >> (kShift + 8));
         const auto length = static_cast<std::uint8_t>(w >> (kShift + 16));
-        const std::uint8_t* const end = p + kDeltaBytes + 3 + length;
-        if (byte != kMeta || !plainMeta || length >= 0x80 || end > c.inEnd)
-            return false;
         if (type == kLyricType) {
+            const std::uint8_t* end = p + kDeltaBytes + 3 + length;
+            if (length >= 0x80) {
+                const auto low = static_cast<std::uint8_t>(w >> (kShift + 24));
+                if (low >= 0x80)
+                    return false;
+                end = p + kDeltaBytes + 4 + (((length & 0x7Fu) << 7) | low);
+            }
+            if (end > c.inEnd)
+                return false;
             pending += delta;
             p = end;
             return pending < kPendingBound;
         }
+        const std::uint8_t* const end = p + kDeltaBytes + 3 + length;
+        if (length >= 0x80 || end > c.inEnd)
+            return false;
         const std::uint8_t* const body = p + kDeltaBytes;
         if (pending == 0) {
             std::memcpy(o, p, kDeltaBytes);

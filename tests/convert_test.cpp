@@ -137,6 +137,10 @@ std::vector<CopyCase> CopyCases()
          MakerFile(Join({runSource, Lyric(3, "la"), runSource})),
          // The run after it starts with a delta of 480 (0x83 0x60).
          MakerFile(Join({runCopy, Bytes {0x83, 0x63}, Bytes(runCopy.begin() + 2, runCopy.end())}))},
+        {"lyrics with two-byte lengths, shortest or not, inside a run hand their time on",
+         MakerFile(Join({runSource, Lyric(3, std::string(200, 'o')), Bytes {0x04, 0xFF, 0x05, 0x80, 0x02, 'l', 'a'},
+                         Bytes {0x05, 0xFF, 0x05, 0x81, 0x00}, Bytes(0x80, 'x'), NoteOn(6, 60, 64), runSource})),
+         MakerFile(Join({runCopy, NoteOn(18, 60, 64), runCopy}))},
         {"a lyric whose text reaches past the read buffers inside a run",
          MakerFile(Join({runSource, Lyric(0, std::string(70, 'o')), runSource})), MakerFile(Join({runCopy, runCopy}))},
         // Each followed by a run, so that the events lie well inside the
