@@ -25,8 +25,13 @@ constexpr std::size_t kEventHeadRoom = 2 * kVarLenRoom + 2;
 // No event is written longer than three times what it takes in the source:
 // the worst is a message under running status whose delta time grows by a
 // removed lyric's time, two bytes in and up to six out.  So a writer with
-// room for three windows takes a window's events without checking for room.
+// room for three times a run's source bytes takes the run's events without
+// checking for room.
 constexpr std::size_t kMaxGrowth = 3;
+// The most source bytes one run of the walk starts events in before it asks
+// the writer for room again, so that the writer's buffers need hold only
+// that much growth beyond the unit they write.
+constexpr std::size_t kRunBytes = 64 * 1024;
 // An event's head as read (delta, status, type and length, with the byte
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
@@ -58,7 +63,8 @@ struct Cursor {
     const std::uint8_t* inStart; // the window as loaded, at file offset inOffset
     const std::uint8_t* inEnd;
     std::uint64_t inOffset;
-    std::uint8_t* out; // with room for what the window's events can write
+    std::uint8_t* out; // with room up to outEnd for what the run's events write
+    std::uint8_t* outEnd;
 };
 
 // The data that follows the head of a meta or system exclusive event.
@@ -96,7 +102,10 @@ private:
         c.in = c.inStart = in_.Window();
         c.inEnd = in_.End();
         c.inOffset = in_.Offset();
-        c.out = out_.Room(kMaxGrowth * static_cast<std::size_t>(c.inEnd - c.in + kWindowSize) + kEventHeadRoom);
+        const std::size_t run = std::min(static_cast<std::size_t>(c.inEnd - c.in), kRunBytes);
+        const std::size_t room = kMaxGrowth * (run + kWindowSize) + kEventHeadRoom;
+        c.out = out_.Room(room);
+        c.outEnd = c.out + room;
         return c;
     }
     void Save(const Cursor& c)
@@ -202,8 +211,8 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         // While the window holds more than any event's head, events are read
         // without checking for the end of the source.
         const auto available = static_cast<std::uint64_t>(c.inEnd - c.inStart);
-        const auto unchecked =
-            std::min(available - std::min<std::uint64_t>(available, kWindowSize), trackEnd - c.inOffset);
+        const auto unchecked = std::min({available - std::min<std::uint64_t>(available, kWindowSize),
+                                         trackEnd - c.inOffset, std::uint64_t {kRunBytes}});
         const std::uint8_t* const checkedFrom = c.inStart + unchecked;
         Step step = Step::Event;
         while (c.in < checkedFrom) {
@@ -482,12 +491,12 @@ template <bool kNearEnd>
 }
 
 // Passes on the data of the event whose head was just read when the window
-// holds it whole (the writer's room was made for the whole window); false,
-// with nothing done, when it does not.
+// holds it whole and the writer's room takes it; false, with nothing done,
+// when not.
 [[gnu::always_inline]] inline bool Filter::CopyDataInWindow(Cursor& c, const EventData& data)
 {
     const auto length = static_cast<std::ptrdiff_t>(data.length);
-    if (length > c.inEnd - c.in)
+    if (length > c.inEnd - c.in || (data.written && length > c.outEnd - c.out))
         return false;
     const std::span<const std::uint8_t> bytes(c.in, data.length);
     if (data.written) {
@@ -539,9 +548,12 @@ bool Filter::PassData(const EventData& data)
 
 } // namespace
 
+// A file that fits in one run has its whole copy in one buffer; the buffers
+// for larger ones write a unit of kStreamBufferSize at least each time.
 std::size_t CopyBufferSizeFor(std::size_t readBufferSize)
 {
-    return kMaxGrowth * (readBufferSize + 2 * kWindowSize) + kEventHeadRoom;
+    const std::size_t run = kMaxGrowth * (std::min(readBufferSize, kRunBytes) + 2 * kWindowSize) + kEventHeadRoom;
+    return readBufferSize <= kRunBytes ? run : run + kStreamBufferSize;
 }
 
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics)

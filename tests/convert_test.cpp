@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "midi/byte_streams.h"
 #include "tests/oracle/plain_converter.h"
 #include "tests/support/conversion.h"
 #include "tests/support/smf.h"
@@ -109,7 +110,7 @@ std::vector<CopyCase> CopyCases()
     const auto [runSource, runCopy] = PlainRun(60);
     const auto [longRunSource, longRunCopy] = PlainRun(80000);
     // More than a read buffer's worth, so that the data streams through it.
-    const Bytes bigText(300 * 1024, 'y');
+    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'y');
     // 200 lyrics of 16,383 ticks: 3,276,600 ticks, more than 2^21.
     const Bytes manyTimedLyrics = TimedLyrics(200);
     constexpr std::uint32_t kManyLyricsTime = 200 * 0x3FFF;
@@ -323,7 +324,7 @@ std::vector<OutcomeCase> OutcomeCases()
     const Bytes openSysex = Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xF0, 0x10, 0x01, 0x02}}))});
     const Bytes cutMeta =
         Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
-    const Bytes bigText(300 * 1024, 'x');
+    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'x');
     return {
         {"a marker split across two events is not found when the second is larger than a read buffer",
          InOneTrack(Join({Meta(0, 0x01, Text("by (C)Tun")), Meta(0, 0x01, Join({Text("ari"), bigText})), eot})),
