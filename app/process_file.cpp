@@ -98,6 +98,8 @@ void ProcessFile(AppState& state, const std::string& path)
     const std::string folder = FolderOf(names.outputPath);
     if (state.sweptOutputFolders.insert(folder).second)
         RemoveAbandonedStagingFiles(folder);
-    // Succeeds only when the folder stayed empty, as after a refused file.
-    RemoveDirectory(names.outputDir.c_str());
+    // Succeeds only when the folder stayed empty, as after a refused file;
+    // a converted file's copy stands in it.
+    if (state.lastOutcome.result != FileResult::Converted)
+        RemoveDirectory(names.outputDir.c_str());
 }
