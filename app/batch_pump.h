@@ -16,8 +16,8 @@ inline constexpr DWORD kPumpIntervalMilliseconds = 20;
 inline constexpr DWORD kShowShareAfterMilliseconds = 1000;
 inline constexpr DWORD kShareIntervalMilliseconds = 100;
 // A file that would take longer than this to finish is abandoned when the
-// program is asked to end.
-inline constexpr DWORD kFinishWithinMilliseconds = 1000;
+// program is asked to end, so that it ends well within a second.
+inline constexpr DWORD kFinishWithinMilliseconds = 250;
 
 // Handles the messages waiting now, without waiting for more.
 void PumpBatchMessages(AppState& state);

@@ -2,6 +2,7 @@
 
 #include "app/drop_batch.h"
 #include "app/popup_menu.h"
+#include "app/settings.h"
 #include "app/single_instance.h"
 #include "core/window_mode_state.h"
 #include "ui/drawing.h"
@@ -68,6 +69,16 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         // Also ends a message box that is open and a batch under way.
         state->exitRequested = kFlagOn;
         PostQuitMessage(0);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: the program may be stopped as soon as this
+        // returns, so the settings are written now and the work stops.
+        if (wParam) {
+            state->exitRequested = kFlagOn;
+            SaveSettingsWithPlace(*state);
+        }
         return 0;
     case WM_NCHITTEST:
         return HTCAPTION;

@@ -78,8 +78,12 @@ void ProcessFile(AppState& state, const std::string& path)
     state.lastOutcome = FileOutcome {};
     if (!HasMidExtension(path))
         return;
+    // The copy takes the file's long name where the file system keeps one
+    // (a file handed over as C:\SHOR~1WO\MY_L~LE3.MID is "My long title.mid"),
+    // and the name given where it has none or its long one is no .mid name.
+    const std::string longPath = LongFileName(path);
     if (state.interactive && state.showProgress) {
-        const std::string displayPath = state.longFileNames ? LongFileName(path) : path;
+        const std::string& displayPath = state.longFileNames ? longPath : path;
         state.showProgress(state, ShownName(displayPath));
         // The window handles its messages as it shows the progress; a close
         // request then keeps this file from starting.
@@ -87,7 +91,7 @@ void ProcessFile(AppState& state, const std::string& path)
             return;
     }
 
-    const OutputNames names = OutputNamesFor(path);
+    const OutputNames names = OutputNamesFor(HasMidExtension(longPath) ? longPath : path);
     if (!EnsureOutputFolder(state, names.outputDir))
         return;
     ConvertMidiFile(state, path, names.outputPath);

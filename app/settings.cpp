@@ -58,3 +58,15 @@ void SaveSettings(const AppState& state)
     WriteKey("e", FlagText(state.extractLyrics));
     WriteKey("l", std::to_string(state.language));
 }
+
+void SaveSettingsWithPlace(AppState& state)
+{
+    RECT place {};
+    if (GetWindowRect(state.mainWindow, &place)) {
+        state.windowX = static_cast<std::int16_t>(place.left);
+        state.windowY = static_cast<std::int16_t>(place.top);
+        state.windowWidth = static_cast<std::int16_t>(place.right - place.left);
+        state.windowHeight = static_cast<std::int16_t>(place.bottom - place.top);
+    }
+    SaveSettings(state);
+}

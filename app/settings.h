@@ -7,3 +7,5 @@ inline constexpr const char* kSettingsSection = "Tunari Odelix";
 
 void LoadSettings(AppState& state);
 void SaveSettings(const AppState& state);
+// Takes the main window's place as it is now, then saves.
+void SaveSettingsWithPlace(AppState& state);

@@ -13,6 +13,7 @@
 #include "app/single_instance.h"
 #include "app/web_site.h"
 #include "core/window_mode_state.h"
+#include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
@@ -90,14 +91,7 @@ void RunMessageLoop(AppState& state)
 
 void ShutDown(AppState& state)
 {
-    RECT place {};
-    if (GetWindowRect(state.mainWindow, &place)) {
-        state.windowX = static_cast<std::int16_t>(place.left);
-        state.windowY = static_cast<std::int16_t>(place.top);
-        state.windowWidth = static_cast<std::int16_t>(place.right - place.left);
-        state.windowHeight = static_cast<std::int16_t>(place.bottom - place.top);
-    }
-    SaveSettings(state);
+    SaveSettingsWithPlace(state);
     ReleaseResources(state);
 }
 
@@ -108,9 +102,14 @@ int RunWindowMode(AppState& state, Report& report)
         return 0;
     if (!StartWindowMode(state)) {
         const DWORD error = GetLastError();
-        report << "odelix: cannot open the window: "
-               << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error)) << "\n"
-               << "To convert files without a window, name them: odelix FILE.mid...\n";
+        if (error == ERROR_NO_DISPLAY)
+            report << "odelix: the window needs an X display (Xwayland on Wayland desktops); none could be opened\n"
+                   << "odelix: " << SystemErrorText(error) << "\n";
+        else
+            report << "odelix: cannot open the window: "
+                   << (error == ERROR_SUCCESS ? std::string("the system gave no reason") : SystemErrorText(error))
+                   << "\n";
+        report << "To convert files without a window, name them: odelix FILE.mid...\n";
         return kNoWindowExitStatus;
     }
     if (!state.windowFiles.empty()) {

@@ -68,6 +68,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/sdl/sdl_backend.cpp
   platform/linux/sdl/x11_drop_refusal.cpp
   platform/linux/sdl/x11_errors.cpp
+  platform/linux/sdl/x11_window_manager.cpp
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp

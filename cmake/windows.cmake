@@ -16,6 +16,8 @@ add_compile_definitions(WINVER=0x0601 _WIN32_WINNT=0x0601 WIN32_LEAN_AND_MEAN NO
 add_link_options(-static -static-libgcc -static-libstdc++)
 # A release carries no symbols.
 add_link_options($<$<CONFIG:Release>:-s>)
+# The same bytes from the same sources: no link time in the headers.
+add_link_options(-Wl,--no-insert-timestamp)
 
 # Our layer over the system: UTF-8 names at the file-system edge, the
 # profile with its fallback, the standard error output.

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds odelix.exe for Windows (x86_64 and i686) with mingw-w64 and
-# packs the x86_64 one with a short README into a zip.  Installs what it
-# needs from Debian when missing.
+# packs each with a short README into a zip, and both into a setup program
+# (NSIS).  Installs what it needs from Debian when missing.
 #
 # Usage: scripts/build-windows.sh [--no-install] [--tests]
 #   --tests   also builds the x86_64 tests that run under Wine
-# Gives build/windows/x86_64/odelix.exe, build/windows/i686/odelix.exe and
-# build/windows/odelix-VERSION-windows-x86_64.zip.
+# Gives build/windows/x86_64/odelix.exe, build/windows/i686/odelix.exe and in
+# build/windows/ the releases odelix-VERSION-windows-x86_64.zip,
+# odelix-VERSION-windows-i686.zip and odelix-VERSION-setup.exe, with their
+# SHA256SUMS.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +26,7 @@ done
 
 packages=(
   cmake make zip
+  nsis                     # makensis, for the installer
   mingw-w64 g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   g++                      # the icon tool, run on this machine
   wine wine64              # to run the tests
@@ -71,12 +74,42 @@ for arch in x86_64 i686; do
 done
 
 version="$(sed -n 's/^project(Odelix VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
-zip_file="$out/odelix-$version-windows-x86_64.zip"
-stage="$out/zip"
-rm -rf "$stage" "$zip_file"
-mkdir -p "$stage"
-cp "$out/x86_64/odelix.exe" "$stage/odelix.exe"
-sed "s/@VERSION@/$version/; s/\$/\r/" "$repo/resources/windows-readme.txt" >"$stage/README.txt"
-(cd "$stage" && zip -q -X "$zip_file" odelix.exe README.txt)
+# The releases are the same bytes whenever they are built from the same
+# commit: every file gets the commit's time (or SOURCE_DATE_EPOCH's), the
+# entries go in in a fixed order, and nothing of the build machine is kept.
+if [[ -z "${SOURCE_DATE_EPOCH:-}" ]]; then
+  SOURCE_DATE_EPOCH="$(git -C "$repo" log -1 --format=%ct 2>/dev/null || echo 315532800)"
+fi
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+folder="Odelix-$version"
+stage="$out/stage"
 rm -rf "$stage"
-echo "$zip_file"
+mkdir -p "$stage"
+sed "s/@VERSION@/$version/; s/\$/\r/" "$repo/resources/windows-readme.txt" >"$stage/README.txt"
+releases=()
+for arch in x86_64 i686; do
+  zip_file="$out/odelix-$version-windows-$arch.zip"
+  rm -rf "$stage/$folder" "$zip_file"
+  mkdir -p "$stage/$folder"
+  cp "$out/$arch/odelix.exe" "$stage/$folder/odelix.exe"
+  cp "$stage/README.txt" "$stage/$folder/README.txt"
+  touch -h -d "@$SOURCE_DATE_EPOCH" "$stage/$folder" "$stage/$folder"/*
+  (cd "$stage" && find "$folder" -print | sort | zip -q -X -@ "$zip_file")
+  releases+=("$zip_file")
+done
+
+# The setup program carries both programs and puts the one that fits.
+setup_file="$out/odelix-$version-setup.exe"
+payload="$stage/setup"
+mkdir -p "$payload"
+cp "$out/x86_64/odelix.exe" "$payload/odelix-x86_64.exe"
+cp "$out/i686/odelix.exe" "$payload/odelix-i686.exe"
+cp "$out/x86_64/odelix.ico" "$payload/odelix.ico"
+cp "$stage/README.txt" "$payload/README.txt"
+touch -h -d "@$SOURCE_DATE_EPOCH" "$payload"/*
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$payload" -DOUTFILE="$setup_file" \
+  "$repo/resources/odelix.nsi" >&2
+releases+=("$setup_file")
+rm -rf "$stage"
+(cd "$out" && sha256sum "${releases[@]##*/}" >SHA256SUMS)
+printf '%s\n' "${releases[@]}" "$out/SHA256SUMS"

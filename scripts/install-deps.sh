@@ -21,6 +21,7 @@ test_packages=(
   xvfb openbox icewm x11-utils # the real window on an X server with two window managers
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
+  sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)
 )
 
 # Building the Debian package and checking what is installed.

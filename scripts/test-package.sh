@@ -47,7 +47,7 @@ open(sys.argv[2], "wb").write(smf([meta(0x02, b"(C)Tunari")] + notes))
 PY
 /usr/bin/odelix "$work/Song.mid" || fail "the installed odelix could not convert Song.mid"
 no_window="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME="$work/config" /usr/bin/odelix 2>&1 </dev/null || true)"
-[[ "$no_window" == *"no X display"* ]] || fail "the installed odelix does not find its window module:"$'\n'"$no_window"
+[[ "$no_window" == *"the window needs an X display"* ]] || fail "the installed odelix does not find its window module:"$'\n'"$no_window"
 cmp -s "$work/no_Lyric/Song.mid" "$work/expected.mid" || fail "the installed odelix made a wrong copy"
 
 dpkg --purge odelix >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg --purge odelix failed"; }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds odelix.exe and its tests for Windows and runs them under Wine: the
 # portable tests under wine64, the end-to-end tests of odelix.exe against
-# the Linux program, and (with the i686 half of Wine) the 32-bit program's
-# conversions.  Called by scripts/test.sh after the Linux build.
+# the Linux program, the real window, the setup program, and (with the i686
+# half of Wine) the 32-bit program's conversions.  Called by scripts/test.sh after the Linux build.
 #
 # Usage: scripts/test-windows.sh LINUX_BUILD COUNTS_FILE
 #   LINUX_BUILD: the Linux build folder; its odelix gives the copies that
@@ -158,4 +158,23 @@ else
   failed=$((failed + 1))
 fi
 save_counts
+echo "ran in $((SECONDS - start)) s"
+
+# The setup program is a 32-bit program, as NSIS builds it.
+step "The setup program under Wine: install, Send to, Open with, uninstall"
+start=$SECONDS
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  status=0
+  version="$(sed -n 's/^project(Odelix VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+  "$repo/tests/windows/wine_installer_test.sh" "$out/odelix-$version-setup.exe" "$out/x86_64/odelix.exe" \
+    "$linux_build/tests/x11/odelix_xpointer" "$linux_odelix" || status=$?
+  if ((status == 0)); then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+  fi
+  save_counts
+else
+  echo "wine32:i386 could not be installed (see $out/wine32-install.log), so the setup program was built but not run"
+fi
 echo "ran in $((SECONDS - start)) s"

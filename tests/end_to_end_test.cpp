@@ -45,6 +45,26 @@ std::string AsText(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The program's lines with their ends as the tests spell them ("\n"). The
+// Windows program must end each in CR LF, as Windows does.
+std::string Lines(const std::string& text)
+{
+#if defined(ODELIX_CRLF_LINES)
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "a line without CR LF in: " << text;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        lines += text[i];
+    }
+    return lines;
+#else
+    return text;
+#endif
+}
+
 class EndToEndTest : public testing::Test {
 protected:
     // Runs odelix with the arguments in the test folder, through sh so that
@@ -58,8 +78,8 @@ protected:
         const int raw = std::system(command.c_str());
         Result result;
         result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        result.out = AsText(ReadBytes(output_ / "out"));
-        result.err = AsText(ReadBytes(output_ / "err"));
+        result.out = Lines(AsText(ReadBytes(output_ / "out")));
+        result.err = Lines(AsText(ReadBytes(output_ / "err")));
         return result;
     }
 
@@ -365,16 +385,36 @@ TEST_F(EndToEndTest, HelpAndVersionConvertNothing)
     EXPECT_FALSE(FileExists(Path("no_Lyric")));
 }
 
-TEST_F(EndToEndTest, WithoutFilesOrADisplayItNamesTheCommandLineModeAndEnds)
+// Without an X display the window cannot open, whatever driver SDL is told
+// to use and whatever Wayland display there is; the answer comes at once.
+TEST_F(EndToEndTest, WithoutFilesOrAnXDisplayItSaysSoAtOnceAndNamesTheCommandLineMode)
 {
     const std::string config = folder_ / "config";
-    const Result result =
-        Run({}, "timeout 60 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME=" + Quoted(config));
-    EXPECT_EQ(result.status, 2);
-    EXPECT_NE(result.err.find("odelix: cannot open the window: no X display (DISPLAY is not set)\n"), std::string::npos)
-        << result.err;
-    EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
-    EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
+    const std::string wayland = "WAYLAND_DISPLAY=" + Quoted(folder_ / "wayland-0");
+    const std::string environments[] = {
+        "-u SDL_VIDEODRIVER -u WAYLAND_DISPLAY",
+        "SDL_VIDEODRIVER=wayland " + wayland,
+        "-u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen",
+        "-u SDL_VIDEODRIVER " + wayland,
+    };
+    for (const std::string& environment : environments) {
+        SCOPED_TRACE(environment);
+        const auto start = std::chrono::steady_clock::now();
+        const Result result =
+            Run({}, "timeout 60 env -u DISPLAY " + environment + " XDG_CONFIG_HOME=" + Quoted(config));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err.rfind("odelix: the window needs an X display (Xwayland on Wayland desktops); none could "
+                                   "be opened\n",
+                                   0),
+                  0u)
+            << result.err;
+        EXPECT_NE(result.err.find("name them: odelix FILE.mid..."), std::string::npos) << result.err;
+        // It ends at once (under 0.1 s here); the bound only tells that
+        // from a program that waits for a window that never comes.
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_FALSE(FileExists(config + "/odelix/win.ini"));
+    }
 }
 
 // The shared objects the dynamic loader mapped, as LD_DEBUG=files tells

@@ -117,6 +117,26 @@ TEST_F(MainFaceTest, ProgressShortensNamesOf221PixelsOrMore)
     ExpectMessageLines("", state.faceLines[3], "", kClientWidth);
 }
 
+TEST_F(MainFaceTest, ProgressOfALongFileShowsItsShareInTheLanguagesFormAndStaysInsideThePanel)
+{
+    Start();
+    ShowProgress(state, "/music/Song One.mid", 42);
+    EXPECT_EQ(state.faceLines[3], "konvertiere: Song One.mid 42 %");
+    ExpectMessageLines("", "konvertiere: Song One.mid 42 %", "", kClientWidth);
+    state.language = kEnglish;
+    ShowProgress(state, "/music/Song One.mid", 100);
+    EXPECT_EQ(state.faceLines[3], "konvertiere: Song One.mid 100%");
+
+    // A name just under the limit is shortened to make room for the share.
+    const platform::FontFace* font = platform::StockFontFace(StockFontKind::System);
+    std::string narrow = "a.mid";
+    while (font->TextWidth("a" + narrow) < kProgressNameLimit)
+        narrow = "a" + narrow;
+    ShowProgress(state, "/x/" + narrow, 7);
+    EXPECT_EQ(state.faceLines[3],
+              "konvertiere: " + narrow.substr(0, 4) + "~" + narrow.substr(narrow.size() - 7) + " 7%");
+}
+
 TEST_F(MainFaceTest, BatchResultShowsTheSummaryOrTheDropHints)
 {
     WriteProfile("[Tunari Odelix]\nl=1\n");
@@ -161,6 +181,25 @@ TEST_F(MainFaceTest, ALanguageSwitchRepaintsTheFaceAndTheSameLanguageChangesNoth
     EXPECT_EQ(TextMismatches(Face(), CentredX(subtitle, StockFontKind::AnsiVariable, kWidth), 20, subtitle,
                              StockFontKind::AnsiVariable, kPixelBlack, kPixelLightGrey),
               0);
+}
+
+// A name just short of the limit makes the progress line wider than the
+// panel; the summary after it leaves nothing of it on the face.
+TEST_F(MainFaceTest, TheSummaryAfterAWideProgressLineIsTheFaceAFreshPaintShows)
+{
+    Start();
+    const platform::FontFace* font = platform::StockFontFace(StockFontKind::System);
+    std::string name = "a.mid";
+    while (font->TextWidth("a" + name) < kProgressNameLimit)
+        name = "a" + name;
+    ShowProgress(state, "/x/" + name);
+    ASSERT_GT(font->TextWidth(state.faceLines[3]), kClientWidth - 2 * 12);
+    ShowBatchResult(state, 1);
+    Pump();
+    const Picture drawn = Face();
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
+    Pump();
+    EXPECT_EQ(Face().pixels, drawn.pixels);
 }
 
 TEST_F(MainFaceTest, PaintingAgainShowsTheSameFace)

@@ -200,7 +200,7 @@ TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndSto
     unsetenv("SDL_VIDEODRIVER");
     TextReport report;
     EXPECT_EQ(RunWindowMode(state, report), 2);
-    EXPECT_NE(report.text.find("cannot open the window"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("the window needs an X display"), std::string::npos) << report.text;
     EXPECT_NE(report.text.find("odelix FILE.mid"), std::string::npos) << report.text;
     EXPECT_FALSE(FileExists(folder / "odelix/win.ini"));
 }
@@ -394,6 +394,20 @@ TEST_F(DropBatchTest, ARightClickDuringABatchOpensNoMenuThenOrLater)
     ASSERT_TRUE(clicked);
     EXPECT_EQ(state.convertedCount, 2);
     EXPECT_TRUE(boxes.empty()) << "no window but the main one was shown: no menu";
+}
+
+TEST_F(DropBatchTest, ADropWhileTheMenuIsOpenIsKeptAndConvertedWhenItCloses)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    const POINT at = OnScreen(60, 30);
+    platform::headless::Click(at.x, at.y, true);
+    EXPECT_TRUE(platform::headless::DropFiles(state.mainWindow, {files / "a.mid"}));
+    platform::headless::PressKey(VK_ESCAPE);
+    Pump();
+    EXPECT_FALSE(boxes.empty()) << "the menu was shown";
+    EXPECT_TRUE(FileExists(files / "no_Lyric/a.mid"));
+    EXPECT_EQ(state.convertedCount, 1);
 }
 
 TEST_F(DropBatchTest, NamedFilesThatArePassedOverAreListedButDroppedOnesAreNot)

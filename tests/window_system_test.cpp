@@ -213,6 +213,55 @@ TEST_F(WindowSystemTest, TheHitTestDecidesBetweenClientMessagesAndMovingTheWindo
     EXPECT_FALSE(Got(WM_LBUTTONDOWN));
 }
 
+// A window manager may refuse the program's own moves (sway and weston do,
+// through Xwayland) and may carry out a drag it is handed: a window is
+// always where the display has it, and a click lands where it is.
+TEST_F(WindowSystemTest, AWindowIsWhereTheDisplayHasItWhateverItsWindowManagerDoes)
+{
+    struct Case {
+        const char* name;
+        headless::WindowManager manager;
+        POINT afterMove;
+        POINT afterDrag;
+    };
+    const Case cases[] = {
+        {"no window manager", {}, {300, 150}, {400, 250}},
+        {"refuses moves", {.refusesMoves = true}, {200, 100}, {200, 100}},
+        {"refuses moves, takes drags", {.refusesMoves = true, .takesDrags = true}, {200, 100}, {300, 200}},
+        {"takes drags", {.takesDrags = true}, {300, 150}, {400, 250}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::UseWindowManager(c.manager);
+        HWND window = Make(WS_POPUP | WS_VISIBLE | WS_BORDER, 200, 100, 50, 50);
+        Pump();
+        SetWindowPos(window, nullptr, 300, 150, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        RECT place {};
+        GetWindowRect(window, &place);
+        EXPECT_EQ(place.left, c.afterMove.x);
+        EXPECT_EQ(place.top, c.afterMove.y);
+
+        received.clear();
+        hitAnswer = HTCLIENT;
+        headless::Click(c.afterMove.x + 10, c.afterMove.y + 20);
+        Pump();
+        ASSERT_TRUE(Got(WM_LBUTTONDOWN));
+        EXPECT_EQ(GET_X_LPARAM(received[0].lParam), 9);
+        EXPECT_EQ(GET_Y_LPARAM(received[0].lParam), 19);
+
+        received.clear();
+        hitAnswer = HTCAPTION;
+        headless::Drag(c.afterMove.x + 10, c.afterMove.y + 20, c.afterMove.x + 110, c.afterMove.y + 120);
+        Pump();
+        GetWindowRect(window, &place);
+        EXPECT_EQ(place.left, c.afterDrag.x);
+        EXPECT_EQ(place.top, c.afterDrag.y);
+        EXPECT_FALSE(Got(WM_LBUTTONUP)) << "the release that ends a drag is no click";
+        DestroyWindow(window);
+    }
+    headless::UseWindowManager({});
+}
+
 TEST_F(WindowSystemTest, AltF4ClosesTheActiveWindow)
 {
     HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 20, 20);

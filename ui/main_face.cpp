@@ -107,9 +107,8 @@ void ShowBatchResult(AppState& state, int convertedCount)
         state.faceLines[3] = Text(state, TextRow::DropHint2);
         state.faceLines[4] = Text(state, TextRow::DropHint3);
     }
-    if (HDC dc = GetDC(state.mainWindow)) {
-        SelectObject(dc, GetStockObject(SYSTEM_FONT));
-        RedrawMessageLines(dc, state, state.windowWidth - 13, state.windowHeight - 13, state.windowWidth);
-        ReleaseDC(state.mainWindow, dc);
-    }
+    // The whole face again: a progress line wider than the panel reached
+    // over its frame, where the panel's redraw would leave it.
+    InvalidateRect(state.mainWindow, nullptr, TRUE);
+    UpdateWindow(state.mainWindow);
 }

@@ -6,11 +6,12 @@
 
 #include "platform/api/win_types.h"
 
-#if !defined(_WIN32)
-
 // Codes with bit 29 set are the application's; bit 16 marks ours apart
-// from the errno values kept whole.
+// from the errno values kept whole.  No display to open the windows on
+// (never on Windows, whose windows need no connection).
 inline constexpr DWORD ERROR_NO_DISPLAY = 0x20010001;
+
+#if !defined(_WIN32)
 
 // Sets the last error to code, with the text FormatMessage gives for it.
 void SetLastErrorText(DWORD code, const std::string& text);

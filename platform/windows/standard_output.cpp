@@ -76,8 +76,16 @@ int StandardOutputBuffer::sync()
         WriteConsoleW(target, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return 0;
     }
+    // A file or a pipe gets Windows' line ends.
+    std::string lines;
+    lines.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            lines += '\r';
+        lines += text[i];
+    }
     DWORD written = 0;
-    WriteFile(target, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    WriteFile(target, lines.data(), static_cast<DWORD>(lines.size()), &written, nullptr);
     return 0;
 }
 

@@ -14,7 +14,8 @@ namespace platform {
 // Writes UTF-8 text to a standard handle (output or error) when the program
 // was given a valid one (redirected, or passed on by the parent, as shells and Wine
 // do); else to the console of the parent, when it has one; else nowhere.  A
-// console is written in UTF-16, anything else gets the UTF-8 bytes.
+// console is written in UTF-16, anything else (a file, a pipe) gets the UTF-8
+// bytes with each line ending in CR LF.
 class StandardOutputBuffer : public std::streambuf {
 public:
     // which: STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.

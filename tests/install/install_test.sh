@@ -46,7 +46,7 @@ wanted="$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)"
 # which says there is no display.
 no_window="$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_CONFIG_HOME="$root/config" \
   "$root/usr/bin/odelix" 2>&1 </dev/null || true)"
-[[ "$no_window" == *"no X display"* ]] || fail "the installed odelix does not find its window module:"$'\n'"$no_window"
+[[ "$no_window" == *"the window needs an X display"* ]] || fail "the installed odelix does not find its window module:"$'\n'"$no_window"
 
 desktop="$root/usr/share/applications/de.tunari.Odelix.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"

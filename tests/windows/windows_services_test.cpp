@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/process_file.h"
+#include "core/app_state.h"
 #include "platform/api/win_api.h"
 #include "platform/windows/profile.h"
 #include "platform/windows/standard_output.h"
 #include "platform/windows/wide_text.h"
+#include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -53,6 +56,46 @@ TEST(Utf8Names, LongPathNameCountsBytesAsTheEightBitServiceDoes)
     EXPECT_EQ(std::string(buffer.c_str()), path);
     EXPECT_EQ(GetLongPathName(path.c_str(), buffer.data(), needed - 1), needed);
     EXPECT_EQ(GetLongPathName((folder / "missing.mid").c_str(), buffer.data(), needed), 0u);
+}
+
+// The 8.3 name the file system gives a path, in UTF-8; empty when it has none.
+std::string ShortName(const std::string& path)
+{
+    const std::wstring wide = platform::Widen(path);
+    std::wstring shortName(MAX_PATH, L'\0');
+    const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return {};
+    shortName.resize(length);
+    return platform::Narrow(shortName);
+}
+
+// A file handed over by its short name, in a folder with a long name too:
+// the copy goes beside it under the long name.
+TEST(Utf8Names, TheCopyOfAFileNamedByItsShortNameTakesItsLongName)
+{
+    TempFolder folder;
+    const std::string inner = folder / "Short words folder";
+    ASSERT_TRUE(CreateDirectory(inner.c_str(), nullptr));
+    for (const std::string& name :
+         {std::string("\xCE\xA3\xCE\xBF\xCE\xBD\xCE\xAC\xCF\x84\xCE\xB1 \xCE\xB1\xCF\x81. 2.mid"),
+          std::string("My long title.MID")}) {
+        const std::string path = inner + "\\" + name;
+        const Bytes source = smf::MakerFile(smf::Join({smf::Lyric(0, "la"), smf::NoteOn(1, 60, 64)}));
+        WriteBytes(path, source);
+        const std::string shortPath = ShortName(path);
+        ASSERT_FALSE(shortPath.empty()) << path;
+        ASSERT_NE(shortPath, path);
+        AppState state;
+        ProcessFile(state, shortPath);
+        EXPECT_EQ(state.lastOutcome.result, FileResult::Converted) << shortPath;
+        const std::string stem = name.substr(0, name.size() - 4);
+        EXPECT_EQ(ReadBytes(inner + "\\no_Lyric\\" + stem + ".mid"), smf::MakerFile(smf::NoteOn(1, 60, 64)))
+            << shortPath;
+        EXPECT_EQ(FolderEntries(inner + "\\no_Lyric"), std::vector<std::string> {stem + ".mid"});
+        DeleteFile((inner + "\\no_Lyric\\" + stem + ".mid").c_str());
+        RemoveDirectory((inner + "\\no_Lyric").c_str());
+    }
 }
 
 TEST(WideText, RoundTrips)
@@ -129,7 +172,8 @@ TEST_F(ProfileFallbackTest, ThePrivateFileIsReadFirstAndTakesTheWrites)
     EXPECT_EQ(static_cast<INT>(GetProfileInt(kSection, "y", 10)), -40);
 }
 
-// Standard error as a pipe, the way a shell or Wine passes it on.
+// Standard error as a pipe, the way a shell or Wine passes it on: UTF-8 lines
+// ending in CR LF.
 TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
 {
     HANDLE readEnd = nullptr;
@@ -150,7 +194,7 @@ TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
     while (ReadFile(readEnd, chunk, sizeof chunk, &count, nullptr) && count > 0)
         received.append(chunk, count);
     CloseHandle(readEnd);
-    EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\nodelix: b.mid: format 2 or higher\n");
+    EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\r\nodelix: b.mid: format 2 or higher\r\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,11 @@ protected:
         const Outcome expected = RunIn(linux_, ODELIX_LINUX_BINARY, args);
         const Outcome actual = RunIn(windows_, ODELIX_BINARY, args);
         EXPECT_EQ(actual.status, expected.status);
-        EXPECT_EQ(actual.err, expected.err);
+        // The same lines, each ending in CR LF.
+        std::string windowsLines;
+        for (char c : expected.err)
+            windowsLines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        EXPECT_EQ(actual.err, windowsLines);
         EXPECT_EQ(actual.files.size(), expected.files.size());
         for (const auto& [name, bytes] : expected.files) {
             const auto found = actual.files.find(name);
@@ -117,6 +122,31 @@ TEST_F(AgainstLinuxTest, AGreekFolder)
     Add(kGreek + "/" + kGreek + ".mid", MakerFile(Lyric(1, "c")));
     ExpectTheSame({kGreek + "/" + kGreek + ".mid"});
     EXPECT_TRUE(FileExists(windows_ / (kGreek + "/no_Lyric/" + kGreek + ".mid")));
+}
+
+// The README's recipe for cmd, typed at a prompt in a console (a terminal
+// here, as Wine gives cmd its console): the refusal and failure lines show
+// in the console, then the exit status.
+TEST(CommandPrompt, StartWaitShowsTheLinesAndTheExitStatus)
+{
+    const char* exe = std::getenv("ODELIX_WINDOWS_EXE");
+    ASSERT_NE(exe, nullptr) << "ODELIX_WINDOWS_EXE names the odelix.exe to test";
+    TempFolder folder;
+    std::filesystem::copy_file(exe, FromUtf8(folder / "odelix.exe"));
+    WriteBytes(folder / "cut.mid", Bytes {'M', 'T', 'h', 'd'});
+    WriteBytes(folder / "live song.mid", Join({Header(0, 1), Track(EndOfTrack())}));
+    const std::string recipe = "@start /wait odelix.exe cut.mid \"live song.mid\"\r\n@echo status %ERRORLEVEL%\r\n";
+    WriteBytes(folder / "recipe.bat", Bytes(recipe.begin(), recipe.end()));
+    const std::string command = "cd " + Quoted(folder.Path().string()) +
+        " && script -qec 'wine cmd /c recipe.bat' /dev/null </dev/null >" + Quoted(folder / "console") + " 2>&1";
+    const int raw = std::system(command.c_str());
+    // cmd ends with the last status, the program's.
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << raw;
+    const Bytes bytes = ReadBytes(folder / "console");
+    const std::string console(bytes.begin(), bytes.end());
+    for (const std::string& line : {std::string("odelix: cut.mid: damaged at byte 4 (the file ends inside its header)"),
+                                    std::string("odelix: live song.mid: not a Tunari file"), std::string("status 2")})
+        EXPECT_NE(console.find(line), std::string::npos) << line << " is not in the console:\n" << console;
 }
 
 } // namespace

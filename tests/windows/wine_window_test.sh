@@ -8,6 +8,8 @@
 # Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES
 #   PICTURES: a folder that gets Wine's pictures of the window and the menu.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/script_support.sh"
 
 odelix_exe="$1"
 render="$2"
@@ -57,15 +59,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 start_odelix() {
   run 300 wine "$odelix_exe" </dev/null >"$work/odelix-$1.log" 2>&1 &
@@ -296,6 +291,96 @@ expect_clean_exit "Alt+F4"
   fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the new place 240 170"
 [[ ! -e "$private_ini" ]] || fail "the settings went to $private_ini though WIN.INI could be written"
 echo "a drag moves the window, Alt+F4 ends it and WIN.INI holds the new place"
+
+# ---- a batch that takes a while: a drop meanwhile is kept and converted
+# after it; Alt+F4 during a big file ends the program soon, nothing left
+
+make_batch="$(dirname "${BASH_SOURCE[0]}")/../x11/make_batch.py"
+busy="$work/busy"
+mkdir -p "$busy"
+python3 "$make_batch" dense "$busy/big.mid" 128
+mapfile -t bigs < <(python3 "$make_batch" links "$busy/big.mid" "$busy" big 6)
+cp "$songs/Song One.mid" "$busy/later.mid"
+start_odelix busy
+expect_window_at 240 170 "the start for the busy batch"
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "${bigs[@]}" ||
+  fail "odelix_xdnd_drop could not drop the big files"
+# The second drop comes while the first file is being converted: its
+# folder is there and its copy is not.
+deadline=$((SECONDS + 60))
+until [[ -d "$busy/no_Lyric" ]]; do
+  ((SECONDS < deadline)) || fail "the busy batch did not start"
+  sleep 0.05
+done
+[[ ! -e "$busy/no_Lyric/$(basename "${bigs[-1]}")" ]] || fail "the busy batch was over before the second drop"
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$busy/later.mid" ||
+  fail "odelix.exe did not take a drop during a batch"
+deadline=$((SECONDS + 120))
+until [[ -f "$busy/no_Lyric/later.mid" ]]; do
+  odelix_alive || fail "odelix.exe ended before converting the drop made during the batch"
+  ((SECONDS < deadline)) || fail "the drop made during the batch was not converted"
+  sleep 0.1
+done
+for big in "${bigs[@]}"; do
+  [[ -f "$busy/no_Lyric/$(basename "$big")" ]] || fail "$(basename "$big") was not converted before the later drop"
+done
+echo "a drop during a batch is kept and converted after it"
+
+rm -rf "$busy/no_Lyric"
+run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "${bigs[@]}" "$busy/later.mid" ||
+  fail "odelix_xdnd_drop could not drop the big files again"
+deadline=$((SECONDS + 60))
+until [[ -d "$busy/no_Lyric" ]]; do
+  ((SECONDS < deadline)) || fail "the second busy batch did not start"
+  sleep 0.05
+done
+key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
+deadline=$((SECONDS + 60))
+while odelix_alive; do
+  ((SECONDS < deadline)) || fail "odelix.exe still runs 60 s after Alt+F4 during a batch"
+  sleep 0.01
+done
+exit_us="${EPOCHREALTIME/./}"
+status=0
+wait "$odelix_pid" || status=$?
+odelix_pid=""
+((status == 0)) || fail "odelix.exe ended with status $status after Alt+F4 during a batch"
+took_ms=$(((exit_us - key_us) / 1000))
+echo "Alt+F4 during a batch: odelix.exe ended ${took_ms} ms after the key"
+# Wine's own ending of a process takes part of this.
+((took_ms <= 2000)) || fail "odelix.exe took ${took_ms} ms to end after Alt+F4 during a batch"
+[[ ! -e "$busy/no_Lyric/later.mid" ]] || fail "the batch went on to its last file after Alt+F4"
+left="$(find "$busy/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
+[[ -z "$left" ]] || fail "staging files are left after Alt+F4 during a batch: $left"
+rm -rf "$busy"
+
+# ---- a second start while the window is open hands its file to it
+
+handed="$work/handed"
+mkdir -p "$handed"
+cp "$songs/Song One.mid" "$handed/Handed Song.mid"
+start_odelix first-window
+expect_window_at 240 170 "the window a second start hands its file to"
+start_us="${EPOCHREALTIME/./}"
+status=0
+(cd "$handed" && run 60 wine "$odelix_exe" --window "Handed Song.mid" </dev/null >"$work/odelix-second.log" 2>&1) ||
+  status=$?
+took_ms=$(((${EPOCHREALTIME/./} - start_us) / 1000))
+((status == 0)) || fail "the second start ended with status $status: $(cat "$work/odelix-second.log")"
+echo "a second start handed its file over and ended after ${took_ms} ms"
+deadline=$((SECONDS + 60))
+until [[ -f "$handed/no_Lyric/Handed Song.mid" ]]; do
+  odelix_alive || fail "the window ended before converting the handed file"
+  ((SECONDS < deadline)) || fail "the file handed over by a second start was not converted"
+  sleep 0.1
+done
+cmp -s "$handed/no_Lyric/Handed Song.mid" "$work/linux-songs/no_Lyric/Song One.mid" ||
+  fail "the handed file's copy differs from the Linux program's"
+windows="$(run 10 xwininfo -root -tree 2>/dev/null | grep -cF '"Tunari Odelix":' || true)"
+((windows == 1)) || fail "$windows windows titled Tunari Odelix after the second start, not one"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 after a hand-over"
+echo "a second start hands its file to the open window, which converts it: one window"
 
 # ---- WIN.INI that cannot be written: the settings go to %APPDATA%
 

@@ -2,8 +2,9 @@
 # Drives odelix's real window under X while it converts a long batch of
 # dropped files: the window must stay alive. It answers the window
 # manager's pings, follows a drag, takes a second drop and converts it
-# after the batch, and ignores a right click. Runs inside
-# tests/x11/x11_session.sh.
+# after the batch, and ignores a right click; in a second run Alt+F4
+# during a big file ends it within a second with its profile written and
+# no staging file left behind. Runs inside tests/x11/x11_session.sh.
 #
 # Usage: busy_window_test.sh ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH
 #   Each path may instead come from ODELIX, ODELIX_XPOINTER,
@@ -14,6 +15,8 @@
 #   when any failed. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
 #   logs and profiles in a new folder in it.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
@@ -28,7 +31,7 @@ readonly width=310
 readonly height=130
 # Files of the batch between two big ones.
 readonly songs_per_group=100
-readonly big_mib=512
+most_mib=512
 
 fail() {
   echo "FAIL: $*" >&2
@@ -84,16 +87,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-# Safety nets only: every step that could hang ends within its limit.
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 # Microseconds since 1970.
 now_us() { echo "${EPOCHREALTIME/./}"; }
@@ -102,7 +97,6 @@ now_us() { echo "${EPOCHREALTIME/./}"; }
 
 generate() { run 120 python3 "$make_batch" "$@" || fail "make_batch.py $1 failed"; }
 generate song "$work/song.mid"
-generate dense "$work/big.mid" "$big_mib"
 
 # How long the command line takes, warm, for one big file and for a group
 # of small ones: the window has the same work to do for them.
@@ -116,6 +110,18 @@ time_command_line() {
   ((status == 0)) || fail "odelix on the command line ended with status $status"
   echo $((($(now_us) - start) / 1000))
 }
+# A big file takes the program about 600 ms here, as far as a size between
+# 8 MiB and the most allowed gives (sanitizer builds are many times slower).
+generate dense "$work/probe.mid" 16
+time_command_line "$work" "$work/probe.mid" >/dev/null
+probe_ms="$(time_command_line "$work" "$work/probe.mid")"
+((probe_ms > 0)) || probe_ms=1
+wanted_mib=$((16 * 600 / probe_ms))
+((wanted_mib >= 8)) || wanted_mib=8
+((wanted_mib <= most_mib)) || wanted_mib=$most_mib
+big_mib=$wanted_mib
+generate dense "$work/big.mid" "$big_mib"
+rm -f "$work/probe.mid"
 mkdir -p "$work/measure"
 generate links "$work/song.mid" "$work/measure" song "$songs_per_group" >"$work/measure-list.txt"
 mapfile -t measured <"$work/measure-list.txt"
@@ -151,7 +157,9 @@ start_odelix() {
   local name="$1"
   export XDG_CONFIG_HOME="$work/config-$name"
   profile="$XDG_CONFIG_HOME/odelix/win.ini"
-  run 200 "$odelix" </dev/null >"$work/odelix-$name.log" 2>&1 &
+  # timeout itself in the background (not a subshell running it), so that
+  # a signal sent to $odelix_pid reaches the program through it.
+  timeout --kill-after=5 200 "$odelix" </dev/null >"$work/odelix-$name.log" 2>&1 &
   odelix_pid=$!
 }
 
@@ -310,14 +318,74 @@ if new_popups="$(watch_for_new_popup 2 "$popups_before")"; then :; else
   check_failed "(d) after the batch a menu opened for the right click made during it (new override-redirect windows: $new_popups)"
 fi
 odelix_alive || fail "odelix ended after the batch (see odelix-busy.log)"
-child="$(pgrep -P "$odelix_pid" -x odelix | head -n 1 || true)"
+# A signal ends it as a logout does, with its settings written.
 kill -TERM "$odelix_pid" 2>/dev/null || true
-wait "$odelix_pid" 2>/dev/null || true
+status=0
+wait "$odelix_pid" || status=$?
 odelix_pid=""
-if [[ -n "$child" ]] && kill -0 "$child" 2>/dev/null; then
-  echo "busy_window_test: warning: odelix $child still ran after SIGTERM; killed" >&2
-  kill -KILL "$child" 2>/dev/null || true
+((status == 0)) || check_failed "odelix ended with status $status on SIGTERM after the batch"
+grep -qx '\[Tunari Odelix\]' "$profile" 2>/dev/null || check_failed "no profile $profile after SIGTERM"
+
+# ---- e. second run: Alt+F4 during a big file ends it within a second
+
+# Big files that take the window longer than a second altogether, then
+# small ones that a stopped batch never reaches.
+stop="$work/stop"
+generate links "$work/big.mid" "$stop" big $(((2000 + big_ms - 1) / (big_ms > 0 ? big_ms : 1) + 1)) >"$work/stop-big-list.txt"
+generate links "$work/song.mid" "$stop" song 3 >"$work/stop-song-list.txt"
+mapfile -t stop_files < <(cat "$work/stop-big-list.txt" "$work/stop-song-list.txt")
+start_odelix stop
+wait_for_window "second run"
+run 30 "$xdnd_drop" $((win_x + 155)) $((win_y + 80)) "${stop_files[@]}" 2>"$work/xdnd-stop.log" ||
+  fail "odelix did not take the batch of ${#stop_files[@]} files on the second run: $(cat "$work/xdnd-stop.log")"
+# The first big file is under way once the folder stands and the program
+# has read well into it.  (Its copy has no name before it is complete.)
+read_so_far() {
+  local pid
+  pid="$(pgrep -P "$odelix_pid" -x odelix | head -n 1)"
+  [[ -n "$pid" ]] && sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null
+}
+deadline=$((SECONDS + 30))
+until [[ -d "$stop/no_Lyric" ]] && (($(read_so_far || echo 0) > big_mib * 1024 * 1024 / 2)); do
+  if ! odelix_alive; then
+    status=0
+    wait "$odelix_pid" || status=$?
+    odelix_pid=""
+    fail "odelix ended with status $status before it was well into the second run's batch: $(cat "$work/odelix-stop.log")"
+  fi
+  ((SECONDS < deadline)) || fail "odelix was not half through the first big file of the second run's batch within 30s of the drop"
+  sleep 0.01
+done
+look_up_window || fail "the second run's window is gone"
+stop_x=$win_x
+stop_y=$win_y
+key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
+exit_us=""
+deadline=$((SECONDS + 60))
+while odelix_alive; do
+  ((SECONDS < deadline)) || fail "(e) odelix still runs 60s after Alt+F4 during a batch"
+  sleep 0.01
+done
+exit_us="$(now_us)"
+status=0
+wait "$odelix_pid" || status=$?
+odelix_pid=""
+took_ms=$(((exit_us - key_us) / 1000))
+echo "busy_window_test: Alt+F4 during the batch, the process ended ${took_ms} ms after the key"
+((took_ms <= 1000)) || check_failed "(e) Alt+F4 during the batch: odelix ended ${took_ms} ms after the key, not within 1000 ms"
+((status == 0)) || check_failed "(e) odelix ended with status $status after Alt+F4 during the batch"
+if [[ ! -f "$profile" ]]; then
+  check_failed "(e) after Alt+F4 during the batch there is no profile $profile"
+else
+  grep -qx '\[Tunari Odelix\]' "$profile" && grep -qx "x=$stop_x" "$profile" && grep -qx "y=$stop_y" "$profile" ||
+    check_failed "(e) after Alt+F4 during the batch the profile lacks [Tunari Odelix] with x=$stop_x y=$stop_y:"$'\n'"$(cat "$profile")"
 fi
+left="$(find "$stop/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
+[[ -z "$left" ]] || check_failed "(e) after Alt+F4 during the batch staging files are left: $left"
+for song in $(cat "$work/stop-song-list.txt"); do
+  [[ ! -e "$stop/no_Lyric/$(basename "$song")" ]] ||
+    check_failed "(e) after Alt+F4 during a big file the batch went on to $(basename "$song")"
+done
 
 ((failures == 0)) || fail "$failures checks failed"
 echo "busy_window_test: passed"

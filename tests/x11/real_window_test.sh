@@ -11,6 +11,8 @@
 #   failure leaves the last screenshot, the difference picture and the logs
 #   in a new folder in it.
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="${1:-${ODELIX:-}}"
 render="${2:-${ODELIX_RENDER_MAIN_WINDOW:-}}"
@@ -69,16 +71,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-# Safety nets only: every step that could hang ends within its limit.
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 # ---- the window
 

@@ -8,6 +8,8 @@
 #
 # Usage: single_window_test.sh ODELIX XPOINTER
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
@@ -54,16 +56,8 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+exit_on_signals
 
-# Safety nets only: every step that could hang ends within its limit.
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
 
 # Starts odelix in the background from FOLDER; its pid in started_pid.
 start_odelix() {

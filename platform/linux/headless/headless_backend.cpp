@@ -18,6 +18,14 @@ struct HeadlessState {
     std::deque<BackendEvent> events;
     PointerState pointer;
     headless::PresentObserver observer;
+    WindowManager windowManager;
+    // The drag the window manager carries out: its surface, and where the
+    // window and the pointer were when it began.
+    SurfaceId dragged = 0;
+    int dragFromX = 0;
+    int dragFromY = 0;
+    int grabX = 0;
+    int grabY = 0;
 };
 
 HeadlessState& State()
@@ -74,6 +82,8 @@ void SetTitle(SurfaceId, const std::string&)
 
 void Move(SurfaceId id, int x, int y)
 {
+    if (State().windowManager.refusesMoves)
+        return;
     if (HeadlessSurface* surface = Find(id)) {
         surface->x = x;
         surface->y = y;
@@ -118,13 +128,41 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     }
 }
 
+// While the window manager drags a window, the pointer is its: the window
+// follows it, and the release ends the drag with the window's new place.
+bool TakenByDrag(const BackendEvent& event)
+{
+    HeadlessState& state = State();
+    if (!state.dragged || (event.kind != BackendEventKind::MouseButton && event.kind != BackendEventKind::MouseMotion))
+        return false;
+    HeadlessSurface* surface = Find(state.dragged);
+    if (surface) {
+        surface->x = state.dragFromX + event.x - state.grabX;
+        surface->y = state.dragFromY + event.y - state.grabY;
+    }
+    if (event.kind == BackendEventKind::MouseButton && event.button == MouseButton::Left && !event.down) {
+        if (surface) {
+            BackendEvent moved;
+            moved.kind = BackendEventKind::Moved;
+            moved.surface = state.dragged;
+            moved.x = surface->x;
+            moved.y = surface->y;
+            state.events.push_front(std::move(moved));
+        }
+        state.dragged = 0;
+    }
+    return true;
+}
+
 bool NextEvent(BackendEvent& event)
 {
     HeadlessState& state = State();
-    if (state.events.empty())
-        return false;
-    event = std::move(state.events.front());
-    state.events.pop_front();
+    do {
+        if (state.events.empty())
+            return false;
+        event = std::move(state.events.front());
+        state.events.pop_front();
+    } while (TakenByDrag(event));
     // The pointer is where the events taken so far have left it.
     if (event.kind == BackendEventKind::MouseButton || event.kind == BackendEventKind::MouseMotion) {
         state.pointer.x = event.x;
@@ -146,6 +184,20 @@ void WaitEvent(int)
 PointerState Pointer()
 {
     return State().pointer;
+}
+
+bool BeginSystemMove(SurfaceId id, int x, int y)
+{
+    HeadlessState& state = State();
+    HeadlessSurface* surface = Find(id);
+    if (!state.windowManager.takesDrags || !surface)
+        return false;
+    state.dragged = id;
+    state.dragFromX = surface->x;
+    state.dragFromY = surface->y;
+    state.grabX = x;
+    state.grabY = y;
+    return true;
 }
 
 // Headless input already reaches the program wherever it happens.
@@ -178,6 +230,7 @@ const DisplayBackend kHeadlessBackend {
     .Pointer = Pointer,
     .CaptureOutside = CaptureOutside,
     .SetDropTarget = SetDropTarget,
+    .BeginSystemMove = BeginSystemMove,
 };
 
 } // namespace
@@ -222,6 +275,12 @@ const HeadlessSurface* FindSurface(SurfaceId id)
 void OnPresent(PresentObserver observer)
 {
     State().observer = std::move(observer);
+}
+
+void UseWindowManager(WindowManager manager)
+{
+    State().windowManager = manager;
+    State().dragged = 0;
 }
 
 } // namespace platform::headless

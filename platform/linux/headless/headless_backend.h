@@ -46,4 +46,16 @@ const HeadlessSurface* FindSurface(SurfaceId id);
 using PresentObserver = std::function<void(HWND topLevel, const Picture& picture)>;
 void OnPresent(PresentObserver observer);
 
+// How the display's window manager treats the program's windows; none
+// at first.
+struct WindowManager {
+    // The program's own moves of its windows leave them where they are
+    // (sway and weston through Xwayland).
+    bool refusesMoves = false;
+    // A drag handed to it moves the window with the pointer until the left
+    // button is let go, then reports the window's place.
+    bool takesDrags = false;
+};
+void UseWindowManager(WindowManager manager);
+
 } // namespace platform::headless

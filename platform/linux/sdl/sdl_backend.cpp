@@ -13,6 +13,7 @@
 #include "platform/api/win_user.h"
 #include "platform/linux/sdl/x11_drop_refusal.h"
 #include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/sdl/x11_window_manager.h"
 #include "platform/linux/window/display_backend.h"
 
 namespace platform {
@@ -39,6 +40,11 @@ struct SdlState {
     // handler SDL set at its start, which ends the program as Xlib's does;
     // the handlers SDL sets for a while around its own calls put it back.
     std::optional<x11::ErrorHandlers> xErrors;
+    // The surface whose drag went to the window manager: the release that
+    // ends it is no click.
+    SurfaceId handedMove = 0;
+    // The menu's grab of the pointer could not be had.
+    bool captureLost = false;
 };
 
 SdlState& State()
@@ -101,12 +107,23 @@ unsigned VirtualKey(SDL_Keycode key)
     }
 }
 
+// Where the window stands: what the X server says, which a window manager
+// that refused a move never changed; SDL keeps the place it asked for.
+void WindowPlace(SDL_Window* window, int& x, int& y)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11 ||
+        !x11::PlaceOnScreen(info.info.x11.display, info.info.x11.window, x, y))
+        SDL_GetWindowPosition(window, &x, &y);
+}
+
 void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
 {
     int left = 0;
     int top = 0;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId))
-        SDL_GetWindowPosition(window, &left, &top);
+        WindowPlace(window, left, top);
     out.x = left + x;
     out.y = top + y;
 }
@@ -129,31 +146,20 @@ bool Open(std::string& error)
     // would also end a menu's grab; X's implicit grab of a pressed button
     // keeps the release with its window anyway.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
-    // Without a desktop SDL falls back to drivers that show nothing (an
-    // offscreen one); the program must then say it has no display.  A
-    // driver the user chose is taken as chosen.
-    const bool chosen = IsSet("SDL_VIDEODRIVER");
-    if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-        error = "no X display (DISPLAY is not set)";
+    // The window system needs X (on Wayland desktops, their Xwayland):
+    // SDL's Wayland driver gives no window surface without acceleration,
+    // so a window there would never show.  Its other drivers show nothing.
+    // Whatever driver SDL_VIDEODRIVER names, X11 it is.
+    if (!IsSet("DISPLAY")) {
+        error = "DISPLAY is not set";
         return false;
     }
-    if (!chosen)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, IsSet("WAYLAND_DISPLAY") ? "x11,wayland" : "x11");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
-        if (!chosen && IsSet("DISPLAY"))
-            error = std::string("cannot connect to the X display ") + SDL_getenv("DISPLAY") + " (" + error + ")";
+        error = std::string("cannot connect to the X display ") + SDL_getenv("DISPLAY") + " (" + SDL_GetError() + ")";
         return false;
     }
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool desktop = driver && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "wayland") == 0);
-    if (!desktop && !chosen) {
-        error = std::string("no desktop display (SDL offers only \"") + (driver ? driver : "") + "\")";
-        SDL_Quit();
-        return false;
-    }
-    if (driver && SDL_strcmp(driver, "x11") == 0)
-        State().xErrors.emplace();
+    State().xErrors.emplace();
     SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     SDL_EventState(SDL_DROPBEGIN, SDL_ENABLE);
     SDL_EventState(SDL_DROPCOMPLETE, SDL_ENABLE);
@@ -287,7 +293,7 @@ bool Position(SurfaceId id, int& x, int& y)
     SDL_Window* window = WindowOf(id);
     if (!window)
         return false;
-    SDL_GetWindowPosition(window, &x, &y);
+    WindowPlace(window, x, y);
     return true;
 }
 
@@ -400,9 +406,13 @@ void CaptureOutside(SurfaceId id)
         return;
     // A grab fails while another program holds one (or the window is not
     // yet on the screen); it is tried again for a little while.
-    constexpr int kAttempts = 50;
-    for (int attempt = 0; attempt < kAttempts && !GrabPointer(id); ++attempt)
+    constexpr int kAttempts = 250;
+    bool grabbed = GrabPointer(id);
+    for (int attempt = 0; attempt < kAttempts && !grabbed; ++attempt) {
         SDL_Delay(2);
+        grabbed = GrabPointer(id);
+    }
+    state.captureLost = !grabbed;
     XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
     XFlush(display);
     state.grabbing = id;
@@ -417,8 +427,11 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
         // A grab taken while a button was held (the right button that
         // opened the menu) ends when it is let go, as X ends the implicit
         // grab of a press; it is taken anew.
-        if (in.type == ButtonRelease)
-            GrabPointer(State().grabbing);
+        if (in.type == ButtonRelease && !GrabPointer(State().grabbing)) {
+            out.kind = BackendEventKind::CaptureLost;
+            out.surface = State().grabbing;
+            return true;
+        }
         if (in.xbutton.button > Button3)
             return false;
         out.kind = BackendEventKind::MouseButton;
@@ -429,6 +442,17 @@ bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
         out.x = in.xbutton.x_root;
         out.y = in.xbutton.y_root;
         out.surface = SurfaceOfX11Window(in.xbutton.window);
+        return true;
+    case FocusOut:
+        // The focus going elsewhere (a click on another program, or on a
+        // Wayland desktop's own windows, which no X grab sees) ends the
+        // menu; the grab's own moves of the focus do not.
+        if (in.xfocus.mode != NotifyNormal && in.xfocus.mode != NotifyWhileGrabbed)
+            return false;
+        if (!x11::FocusLeftProgram(in.xfocus.display, [](Window w) { return SurfaceOfX11Window(w) != 0; }))
+            return false;
+        out.kind = BackendEventKind::CaptureLost;
+        out.surface = State().grabbing;
         return true;
     default:
         return false;
@@ -450,6 +474,10 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
     case SDL_MOUSEBUTTONUP:
         if (grabbed)
             return false;
+        if (in.type == SDL_MOUSEBUTTONUP && in.button.button == SDL_BUTTON_LEFT && State().handedMove) {
+            State().handedMove = 0;
+            return false;
+        }
         out.kind = BackendEventKind::MouseButton;
         out.surface = SurfaceOfWindowId(in.button.windowID);
         out.down = in.type == SDL_MOUSEBUTTONDOWN;
@@ -520,8 +548,8 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
             return out.surface != 0;
         case SDL_WINDOWEVENT_MOVED:
             out.kind = BackendEventKind::Moved;
-            out.x = in.window.data1;
-            out.y = in.window.data2;
+            if (SDL_Window* window = WindowOf(out.surface))
+                WindowPlace(window, out.x, out.y);
             return out.surface != 0;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             out.kind = BackendEventKind::FocusGained;
@@ -536,6 +564,13 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
 
 bool NextEvent(BackendEvent& event)
 {
+    if (State().captureLost && State().grabbing) {
+        State().captureLost = false;
+        event = BackendEvent {};
+        event.kind = BackendEventKind::CaptureLost;
+        event.surface = State().grabbing;
+        return true;
+    }
     x11::AnswerRefusedDrags();
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
@@ -605,6 +640,30 @@ void RenewDropRefusal(SurfaceId id)
         SetDropTarget(id, false);
 }
 
+// Where the window manager carries out moves (every EWMH one, and the
+// Xwayland of every Wayland compositor), a drag of the window is its to do.
+bool BeginSystemMove(SurfaceId id, int x, int y)
+{
+    Display* display = nullptr;
+    Window window = None;
+    if (!X11WindowOf(id, display, window) || !x11::HandMoveToWindowManager(display, window, x, y))
+        return false;
+    // The release then goes to the window manager: SDL, which saw the
+    // press, is told of one, or it would take the next press for none.
+    State().handedMove = id;
+    XEvent release {};
+    release.xbutton.type = ButtonRelease;
+    release.xbutton.display = display;
+    release.xbutton.window = window;
+    release.xbutton.root = DefaultRootWindow(display);
+    release.xbutton.button = Button1;
+    release.xbutton.state = Button1Mask;
+    release.xbutton.same_screen = True;
+    XSendEvent(display, window, False, ButtonReleaseMask, &release);
+    XFlush(display);
+    return true;
+}
+
 PointerState Pointer()
 {
     PointerState pointer;
@@ -633,6 +692,7 @@ const DisplayBackend kSdlBackend {
     .Pointer = Pointer,
     .CaptureOutside = CaptureOutside,
     .SetDropTarget = SetDropTarget,
+    .BeginSystemMove = BeginSystemMove,
 };
 
 } // namespace

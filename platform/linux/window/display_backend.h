@@ -31,6 +31,7 @@ enum class BackendEventKind {
     Exposed,      // the display lost the surface's pixels: paint it again
     Moved,        // the surface now stands at (x, y)
     FocusGained,  // the surface takes keyboard input
+    CaptureLost,  // the surface given CaptureOutside lost the pointer or the focus left the program
 };
 
 enum class MouseButton { Left = 1, Middle = 2, Right = 3 };
@@ -85,6 +86,11 @@ struct DisplayBackend {
     // Whether files dropped on the surface are taken; a surface that takes
     // none tells the drag source so, and its cursor shows it.
     void (*SetDropTarget)(SurfaceId surface, bool accepts);
+    // Hands a drag of the surface with the left button, which went down at
+    // (x, y) on the screen, to the display's window manager, which moves
+    // the surface while the button is held; false when none does, and the
+    // window system moves it itself.  The place follows as Moved.
+    bool (*BeginSystemMove)(SurfaceId surface, int x, int y);
 };
 
 const DisplayBackend& SdlBackend();

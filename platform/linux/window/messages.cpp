@@ -188,6 +188,9 @@ void RouteEvent(const BackendEvent& event)
         if (top)
             SetActiveWindow(top);
         break;
+    case BackendEventKind::CaptureLost:
+        // Only a pop-up menu holds the capture outside; it ends itself.
+        break;
     }
 }
 
@@ -221,7 +224,7 @@ HWND FindPaintPending(HWND window, HWND filter)
 void MoveLoop(HWND top, POINT grab)
 {
     const DisplayBackend* display = Display();
-    if (!display)
+    if (!display || display->BeginSystemMove(top->surface, grab.x, grab.y))
         return;
     RECT start {};
     GetWindowRect(top, &start);

@@ -315,6 +315,11 @@ void Handle(Tracker& tracker, const BackendEvent& event)
         // The menu's keyboard grab moves the display's focus; the window
         // that had the keyboard keeps it.
         break;
+    case BackendEventKind::CaptureLost:
+        // As on Windows, the menu ends when its owner loses the focus or
+        // the menu cannot keep the mouse.
+        tracker.done = true;
+        break;
     case BackendEventKind::Drop: {
         // While the menu holds the pointer, the display may name the menu
         // as the drop's target; the files are the owner's, kept for when

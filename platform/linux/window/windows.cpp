@@ -450,9 +450,13 @@ BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy,
     }
     if (!(uFlags & SWP_NOMOVE)) {
         hWnd->rect = RECT {X, Y, X + width, Y + height};
-        if (!hWnd->child && display)
+        if (!hWnd->child && display) {
             display->Move(hWnd->surface, X, Y);
-        else if (hWnd->child && hWnd->parent)
+            // A window manager may have refused the move: the window
+            // stands where the display says.
+            if (int x = 0, y = 0; display->Position(hWnd->surface, x, y))
+                hWnd->rect = RECT {x, y, x + width, y + height};
+        } else if (hWnd->child && hWnd->parent)
             InvalidateRect(hWnd->parent, nullptr, TRUE);
     }
     if (!(uFlags & SWP_NOZORDER) && !hWnd->child && display) {

@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The real window on a Wayland desktop: sway 1.7, headless, with its
+# Xwayland. sway refuses a program's own moves of its windows and carries
+# out a drag it is handed; the window must be where the X server says,
+# its menu must open at the pointer and its stored place must be its place.
+# And with SDL told to use Wayland and no X display, odelix ends at once.
+#
+# Usage: tests/x11/wayland_window_test.sh ODELIX ODELIX_XPOINTER ODELIX_XPOPUPS
+# Exit status: 0 passed, 1 failed, 77 skipped (no sway, or it cannot run here).
+set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+
+odelix="$1"
+xpointer="$2"
+xpopups="$3"
+readonly title="Tunari Odelix"
+readonly skip=77
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+skip_test() {
+  echo "SKIP: $*" >&2
+  exit "$skip"
+}
+
+for tool in sway Xwayland xhost xwininfo setpriv timeout; do
+  command -v "$tool" >/dev/null || skip_test "$tool is not installed (scripts/install-deps.sh installs it)"
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wayland.XXXXXX")"
+chmod 0755 "$work"
+sway_pid=""
+odelix_pid=""
+finish() {
+  local status=$?
+  trap - EXIT INT TERM HUP
+  local pid
+  for pid in "$odelix_pid" "$sway_pid"; do
+    [[ -n "$pid" ]] || continue
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  if ((status != 0 && status != skip)); then
+    for log in "$work"/*.log; do
+      [[ -s "$log" ]] || continue
+      echo "---- $(basename "$log")" >&2
+      tail -n 40 "$log" >&2
+    done
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap finish EXIT
+exit_on_signals
+
+
+# Waits up to LIMIT seconds for a command to succeed.
+wait_until() {
+  local limit="$1" why="$2"
+  shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "$why (waited ${limit}s)"
+    sleep 0.05
+  done
+}
+
+# ---- sway, headless, as an ordinary user (it refuses to run as root), its
+# runtime folder that user's own; root's clients are let into its Xwayland.
+runtime="$work/runtime"
+mkdir -m 0700 "$runtime" "$work/home"
+as_user=()
+if ((EUID == 0)); then
+  chown 65534:65534 "$runtime" "$work/home"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+cat >"$work/sway.config" <<CONFIG
+xwayland force
+exec sh -c 'xhost +si:localuser:root >"$runtime/xhost.out" 2>&1; echo "\$DISPLAY" >"$runtime/display.new"; mv "$runtime/display.new" "$runtime/display"'
+CONFIG
+chmod 0644 "$work/sway.config"
+"${as_user[@]}" env -i PATH="/usr/bin:/bin" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 \
+  timeout --kill-after=5 170 sway -c "$work/sway.config" </dev/null >"$work/sway.log" 2>&1 &
+sway_pid=$!
+deadline=$((SECONDS + 30))
+until [[ -s "$runtime/display" ]]; do
+  if ! kill -0 "$sway_pid" 2>/dev/null; then
+    wait "$sway_pid" 2>/dev/null || true
+    sway_pid=""
+    tail -n 20 "$work/sway.log" >&2
+    skip_test "sway 1.7 (headless, pixman) does not start here; its log is above"
+  fi
+  ((SECONDS < deadline)) || fail "sway's Xwayland did not answer within 30s"
+  sleep 0.05
+done
+export DISPLAY="$(cat "$runtime/display")"
+wayland_socket="$(cd "$runtime" && ls wayland-* | grep -v lock | head -n 1)"
+[[ -n "$wayland_socket" ]] || fail "sway made no Wayland socket"
+echo "sway: Wayland $wayland_socket, Xwayland $DISPLAY" >&2
+
+# ---- told to use Wayland, without an X display: the line and status 2 at once
+start=$EPOCHREALTIME
+status=0
+run 20 env -u DISPLAY SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY="$runtime/$wayland_socket" \
+  XDG_RUNTIME_DIR="$runtime" XDG_CONFIG_HOME="$work/config" "$odelix" </dev/null >"$work/odelix-wayland.log" 2>&1 ||
+  status=$?
+took_us=$((${EPOCHREALTIME/./} - ${start/./}))
+((status == 2)) || fail "with SDL_VIDEODRIVER=wayland and no DISPLAY odelix ended with status $status, not 2"
+grep -qxF "odelix: the window needs an X display (Xwayland on Wayland desktops); none could be opened" \
+  "$work/odelix-wayland.log" || fail "odelix did not say that the window needs an X display"
+((took_us < 1000000)) || fail "odelix took ${took_us} us to end without an X display, not under a second"
+
+# ---- the window through Xwayland
+export XDG_CONFIG_HOME="$work/config"
+profile="$XDG_CONFIG_HOME/odelix/win.ini"
+mkdir -p "$XDG_CONFIG_HOME/odelix"
+printf '[Tunari Odelix]\nx=40\ny=50\n' >"$profile"
+run 120 env -u WAYLAND_DISPLAY "$odelix" </dev/null >"$work/odelix.log" 2>&1 &
+odelix_pid=$!
+
+# Sets x y w h and window_id from where the X server has the window.
+look_up_window() {
+  local found
+  found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" || return 1
+  read -r x y w h window_id <<<"$found"
+}
+wait_until 20 "the window did not show" look_up_window
+((w == 310 && h == 130)) || fail "the window is ${w}x$h, not 310x130"
+
+# Where it settles: the same place twice in a row, a tenth of a second apart.
+settled() {
+  local before="$x $y"
+  sleep 0.1
+  look_up_window && [[ "$x $y" == "$before" ]]
+}
+wait_until 10 "the window did not settle" settled
+echo "shown at $x $y" >&2
+
+# ---- a drag by a grey point of its face: sway moves it, or leaves it
+from_x=$((x + 40))
+from_y=$((y + 124))
+run 30 "$xpointer" drag "$from_x" "$from_y" $((from_x + 200)) $((from_y + 120)) 40 20 ||
+  fail "odelix_xpointer could not drag"
+wait_until 10 "the window did not settle after the drag" settled
+kill -0 "$odelix_pid" 2>/dev/null || fail "odelix ended after the drag"
+echo "after the drag at $x $y" >&2
+
+# ---- the menu opens where the right click was, on the window the server shows
+menu_x=$((x + 155))
+menu_y=$((y + 80))
+run 30 "$xpointer" click "$menu_x" "$menu_y" 3 || fail "odelix_xpointer could not right-click"
+menu_shown() {
+  menu="$(run 10 "$xpopups" | head -n 1)"
+  [[ -n "$menu" ]]
+}
+wait_until 10 "no menu opened after the right click at $menu_x $menu_y" menu_shown
+read -r at_x at_y < <(run 10 xwininfo -id "$menu" |
+  awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}')
+[[ "$at_x $at_y" == "$menu_x $menu_y" ]] ||
+  fail "the menu opened at $at_x $at_y, not at the pointer, $menu_x $menu_y (the window is at $x $y)"
+run 30 "$xpointer" key Escape || fail "odelix_xpointer could not press Escape"
+menu_gone() { [[ -z "$(run 10 "$xpopups")" ]]; }
+wait_until 10 "the menu did not close on Escape" menu_gone
+
+# ---- Alt+F4 stores the place the window has
+look_up_window || fail "the window is gone before Alt+F4"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+deadline=$((SECONDS + 10))
+while kill -0 "$odelix_pid" 2>/dev/null; do
+  ((SECONDS < deadline)) || fail "odelix still runs 10s after Alt+F4"
+  sleep 0.05
+done
+status=0
+wait "$odelix_pid" || status=$?
+odelix_pid=""
+((status == 0)) || fail "odelix ended with status $status after Alt+F4"
+grep -qx "x=$x" "$profile" && grep -qx "y=$y" "$profile" ||
+  fail "the stored place is not the window's, $x $y:"$'\n'"$(cat "$profile")"
+echo "wayland_window_test: passed (window at $x $y)" >&2
