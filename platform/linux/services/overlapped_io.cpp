@@ -50,8 +50,17 @@ ssize_t Move(const Transfer& transfer)
 
 // A transfer this small is done at once on the caller's thread when nothing
 // is under way, as Windows completes a cached one within the call: handing
-// it to the worker would cost more than the copy.
+// it to the worker would cost more than the copy.  So is one at the start of
+// its file, whatever its size: a stream's first read is waited for at once,
+// and a file that fits one buffer is read and written in one transfer each,
+// which then start no thread.
 constexpr DWORD kInlineBytes = 64 * 1024;
+
+bool DoneAtOnce(const Transfer& transfer)
+{
+    const bool atStart = transfer.overlapped->Offset == 0 && transfer.overlapped->OffsetHigh == 0;
+    return transfer.count <= kInlineBytes || atStart;
+}
 
 // The thread starts with the first transfer handed to it, so that a run
 // whose transfers are all done at once starts none.
@@ -74,7 +83,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         transfer.overlapped->InternalHigh = 0;
-        if (transfer.count <= kInlineBytes && queue_.empty() && !moving_) {
+        if (DoneAtOnce(transfer) && queue_.empty() && !moving_) {
             // Nothing started earlier can still overtake or be overtaken.
             lock.unlock();
             Complete(transfer, Move(transfer));
