@@ -1,7 +1,5 @@
 #include "app/command_line.h"
 
-#include <ostream>
-
 #include "app/outcome_text.h"
 #include "app/process_file.h"
 #include "platform/common/command_tail.h"
@@ -20,7 +18,7 @@ std::vector<std::string> SplitCommandTail(const std::string& tail)
     return names;
 }
 
-void RunCommandLineBatch(AppState& state, std::ostream& report)
+void RunCommandLineBatch(AppState& state, Report& report)
 {
     for (const std::string& name : state.commandNames) {
         // A name the user gave that is not taken is said, without changing
@@ -35,7 +33,7 @@ void RunCommandLineBatch(AppState& state, std::ostream& report)
         if (result == FileResult::Refused || result == FileResult::Failed)
             report << "odelix: " << name << ": " << DescribeOutcome(state.lastOutcome) << '\n';
     }
-    report.flush();
+    report.Flush();
 }
 
 int CommandLineExitStatus(const AppState& state)

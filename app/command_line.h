@@ -1,10 +1,10 @@
 // Command-line mode: the named files converted without a window.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
+#include "app/report.h"
 #include "core/app_state.h"
 
 // Splits a command tail as the system passes it (one string) into names.
@@ -16,7 +16,7 @@ std::vector<std::string> SplitCommandTail(const std::string& tail);
 
 // Converts each of state.commandNames in order; each refused or failed file
 // gets one line on report.
-void RunCommandLineBatch(AppState& state, std::ostream& report);
+void RunCommandLineBatch(AppState& state, Report& report);
 
 // 0 when every file converted, 1 when some were refused and none failed,
 // 2 when any failed.

@@ -95,8 +95,15 @@ void ProcessFile(AppState& state, const std::string& path)
     if (!EnsureOutputFolder(state, names.outputDir))
         return;
     ConvertMidiFile(state, path, names.outputPath);
-    // What a killed run left would keep the folder for good.
-    RemoveAbandonedStagingFiles(FolderOf(names.outputPath));
-    // Succeeds only when the folder stayed empty, as after a refused file.
-    RemoveDirectory(names.outputDir.c_str());
+    // What a killed run left would keep the folder for good.  Looked for
+    // once in each folder a process writes to: in a batch of many files
+    // into one folder, a look after each file would read the folder as
+    // often as it holds copies.
+    const std::string folder = FolderOf(names.outputPath);
+    if (state.sweptOutputFolders.insert(folder).second)
+        RemoveAbandonedStagingFiles(folder);
+    // Succeeds only when the folder stayed empty, as after a refused file;
+    // a converted file's copy stands in it.
+    if (state.lastOutcome.result != FileResult::Converted)
+        RemoveDirectory(names.outputDir.c_str());
 }

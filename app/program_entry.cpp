@@ -25,7 +25,7 @@ void ReadSystemVersion(AppState& state)
     state.longFileNames = IsWindows95OrLater(GetVersion()) ? kFlagOn : kFlagOff;
 }
 
-int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report)
+int ProgramEntry(AppState& state, std::vector<std::string> names, Report& report)
 {
     ReadSystemVersion(state);
     if (!names.empty() && names.front() == kWindowOption) {

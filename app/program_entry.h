@@ -1,7 +1,7 @@
 // Where the program starts: command-line mode or the window.
 #pragma once
 
-#include <iosfwd>
+#include "app/report.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,4 +25,4 @@ void ReadSystemVersion(AppState& state);
 // Runs the program for the given file names (each one whole name) and
 // returns its exit status.  With names it converts them silently, reporting
 // refused and failed files on report; without, it runs the window.
-int ProgramEntry(AppState& state, std::vector<std::string> names, std::ostream& report);
+int ProgramEntry(AppState& state, std::vector<std::string> names, Report& report);

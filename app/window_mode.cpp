@@ -95,7 +95,7 @@ void ShutDown(AppState& state)
     ReleaseResources(state);
 }
 
-int RunWindowMode(AppState& state, std::ostream& report)
+int RunWindowMode(AppState& state, Report& report)
 {
     const WindowInstance instance(state);
     if (instance.HandedOver())

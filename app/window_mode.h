@@ -1,7 +1,7 @@
 // The program with its window: start-up, the message loop and shutdown.
 #pragma once
 
-#include <iosfwd>
+#include "app/report.h"
 
 #include "core/app_state.h"
 
@@ -15,4 +15,4 @@ void ShutDown(AppState& state);
 
 // All three; returns the exit status.  Without a display it says so on
 // `report` and returns kNoWindowExitStatus.
-int RunWindowMode(AppState& state, std::ostream& report);
+int RunWindowMode(AppState& state, Report& report);

@@ -37,7 +37,11 @@ constexpr int kDefaultPairs = 9;
 constexpr int kShortRunPairs = 51;
 constexpr int kBatchFiles = 1000;
 constexpr std::uint32_t kLongLyricBytes = 200;
-constexpr double kTimeGoal = 1.5;
+// The goals, as ratios to the baseline.
+constexpr double kShortLyricsGoal = 1.7;
+constexpr double kLongLyricsGoal = 0.6;
+constexpr double kSmallFileGoal = 1.2;
+constexpr double kBatchGoal = 1.3;
 constexpr long kMemoryGoalKiB = 8 * 1024;
 
 struct Options {
@@ -267,7 +271,6 @@ void Run(const Options& options)
     const std::uint64_t large = options.smoke ? 2 * kMiB : static_cast<std::uint64_t>(options.mib) * kMiB;
     const std::string largeName = std::to_string(large / kMiB) + " MiB";
     const int batchFiles = options.smoke ? 10 : kBatchFiles;
-    const std::string goal = std::to_string(kTimeGoal).substr(0, 3) + "x";
 
     std::printf("machine: %ld processors, load average %s at the start\n", sysconf(_SC_NPROCESSORS_ONLN),
                 LoadAverage().c_str());
@@ -285,19 +288,24 @@ void Run(const Options& options)
     const fs::path catCopy = folder / "cat-copy";
 
     std::vector<Row> rows;
-    const auto ratioRow = [&](std::string name, std::string baseline, const PairStats& stats) {
+    const auto ratioRow = [&](std::string name, std::string baseline, const PairStats& stats, double goal) {
         std::optional<bool> met;
         if (!options.smoke)
-            met = stats.ratio <= kTimeGoal;
-        rows.push_back({std::move(name), std::move(baseline), stats, goal, met});
+            met = stats.ratio <= goal;
+        char text[32];
+        std::snprintf(text, sizeof text, "at most %.1fx", goal);
+        rows.push_back({std::move(name), std::move(baseline), stats, text, met});
     };
 
     ratioRow(largeName + ", a short lyric every few events", "cat",
-             MeasurePairs(pairs, CatThroughShell(shortLyrics, catCopy), OdelixOn(options.odelix, {shortLyrics}, true)));
+             MeasurePairs(pairs, CatThroughShell(shortLyrics, catCopy), OdelixOn(options.odelix, {shortLyrics}, true)),
+             kShortLyricsGoal);
     ratioRow(largeName + ", 200-byte lyrics", "cat",
-             MeasurePairs(pairs, CatThroughShell(longLyrics, catCopy), OdelixOn(options.odelix, {longLyrics}, true)));
+             MeasurePairs(pairs, CatThroughShell(longLyrics, catCopy), OdelixOn(options.odelix, {longLyrics}, true)),
+             kLongLyricsGoal);
     ratioRow("10 KiB file", "cat",
-             MeasurePairs(shortPairs, CatThroughShell(small, catCopy), OdelixOn(options.odelix, {small}, true)));
+             MeasurePairs(shortPairs, CatThroughShell(small, catCopy), OdelixOn(options.odelix, {small}, true)),
+             kSmallFileGoal);
 
     const Side trueSide {[] {}, [] { return RunChild({"/bin/true"}); }};
     const Side versionSide {[] {},
@@ -338,8 +346,7 @@ void Run(const Options& options)
                            return run;
                        }};
     const PairStats batchStats = MeasurePairs(pairs, cpSide, OdelixOn(options.odelix, batch, false));
-    rows.push_back(
-        {std::to_string(batchFiles) + " files of 10 KiB in one call", "cp", batchStats, "(none)", std::nullopt});
+    ratioRow(std::to_string(batchFiles) + " files of 10 KiB in one call", "cp", batchStats, kBatchGoal);
 
     // Peak memory of odelix started directly, at the large size.
     long peakKiB = 0;

@@ -143,9 +143,15 @@ set(ODELIX_END_TO_END_SUPPORT_SOURCES
   tests/support/smf.cpp
   tests/support/temp_folder.cpp
 )
+# The order of the program's syncs and renames, as it happens: a shim loaded
+# into the program records them, and a writer of the profile gives it one
+# more program to watch.
+set(ODELIX_IO_ORDER_TEST_SOURCES tests/io_order_test.cpp)
+set(ODELIX_IO_TRACE_SHIM_SOURCES tests/support/io_trace_shim.cpp)
+set(ODELIX_WRITE_PROFILE_SOURCES tests/support/write_profile.cpp)
 
 foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
                       TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
-                      END_TO_END_SUPPORT)
+                      END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE)
   list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)
 endforeach()

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct AppState {
     // The batches waiting in the window, in the order they came, and
     // whether one is being converted now.
     std::deque<PendingBatch> pendingBatches;
+    // The output folders already cleared of what killed runs left.
+    std::set<std::string> sweptOutputFolders;
     Flag batchRunning = kFlagOff;
 
     std::int16_t windowX = 0;

@@ -2,8 +2,11 @@
 // conversion and with the tests' plain converter, and stops on the first
 // difference in outcome, copy, lyric text or place of damage.
 //
-// Lyric export is always on, so that the text is compared too; the mode
-// (restricted or not) comes from a hash of the input.
+// The settings that decide which code the conversion runs come from a hash
+// of the input: lyric export on or off (with it off, the walk takes lyric and
+// meta events on its fast path once the marker is found), restricted or not,
+// and whether a hook is called on each read buffer, as the window does.  A
+// difference is reported with the settings taken.
 
 #include <stdlib.h>
 
@@ -29,9 +32,21 @@ namespace fs = std::filesystem;
 using oracle::Bytes;
 using oracle::Outcome;
 
+struct Settings {
+    bool unrestricted;
+    bool exportLyrics;
+    bool hookOnEachBuffer;
+};
+
+Settings settings {};
+
 [[noreturn]] void Differ(const char* what)
 {
-    std::fprintf(stderr, "odelix_differential_fuzz: the two converters differ: %s\n", what);
+    std::fprintf(stderr,
+                 "odelix_differential_fuzz: the two converters differ: %s (lyric export %s, %s, %s hook on each "
+                 "buffer)\n",
+                 what, settings.exportLyrics ? "on" : "off", settings.unrestricted ? "unrestricted" : "restricted",
+                 settings.hookOnEachBuffer ? "a" : "no");
     std::abort();
 }
 
@@ -49,12 +64,18 @@ std::optional<Bytes> ReadIfThere(const fs::path& path)
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-bool Unrestricted(std::span<const std::uint8_t> data)
+Settings SettingsFor(std::span<const std::uint8_t> data)
 {
     std::uint32_t hash = 2166136261u;
     for (std::uint8_t byte : data)
         hash = (hash ^ byte) * 16777619u;
-    return (hash & 1u) != 0;
+    return {.unrestricted = (hash & 1u) != 0, .exportLyrics = (hash & 2u) != 0, .hookOnEachBuffer = (hash & 4u) != 0};
+}
+
+// Lets the reading go on, as the window does while it stays alive.
+bool KeepGoing(AppState& /*state*/, std::uint64_t /*done*/, std::uint64_t /*total*/)
+{
+    return true;
 }
 
 Outcome OutcomeOf(const FileOutcome& outcome)
@@ -89,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    const bool unrestricted = Unrestricted({data, size});
+    settings = SettingsFor({data, size});
     AppState state;
-    state.unrestrictedMode = unrestricted ? kFlagOn : kFlagOff;
-    state.extractLyrics = kFlagOn;
+    state.unrestrictedMode = settings.unrestricted ? kFlagOn : kFlagOff;
+    state.extractLyrics = settings.exportLyrics ? kFlagOn : kFlagOff;
+    if (settings.hookOnEachBuffer)
+        state.keepAlive = KeepGoing;
     ConvertMidiFile(state, source.string(), copy.string());
     const std::optional<Bytes> programCopy = ReadIfThere(copy);
     const std::optional<Bytes> programText = ReadIfThere(text);
@@ -100,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(copy, ignored);
     fs::remove(text, ignored);
 
-    const oracle::PlainResult plain = oracle::PlainConvert(Bytes(data, data + size), unrestricted);
+    const oracle::PlainResult plain = oracle::PlainConvert(Bytes(data, data + size), settings.unrestricted);
     const FileOutcome& outcome = state.lastOutcome;
     Agree(OutcomeOf(outcome) == plain.outcome, "outcome");
     if (plain.outcome == Outcome::Damaged) {
@@ -110,7 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (plain.outcome == Outcome::Converted) {
         Agree(programCopy && *programCopy == plain.copy, "copy");
-        Agree(programText && *programText == plain.lyrics, "lyric text");
+        if (settings.exportLyrics)
+            Agree(programText && *programText == plain.lyrics, "lyric text");
+        else
+            Agree(!programText, "a lyric text written with the export off");
     } else {
         Agree(!programCopy && !programText, "a file kept for an input not converted");
     }

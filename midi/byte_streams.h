@@ -13,9 +13,11 @@
 #include "midi/file_transfer.h"
 #include "platform/api/win_api.h"
 
-// The largest buffers; a stream may be given smaller ones to suit its file.
-inline constexpr std::size_t kStreamBufferSize = 256 * 1024;
-inline constexpr std::size_t kWriteBufferSize = 4 * kStreamBufferSize;
+// The unit of the system's reads and writes: the largest read buffers (a
+// stream may be given smaller ones to suit its file), and the least that a
+// full write buffer of a large copy writes.
+inline constexpr std::size_t kStreamBufferSize = 1024 * 1024;
+inline constexpr std::size_t kWriteBufferSize = kStreamBufferSize;
 // How many bytes a window holds at least, and how many readable zero bytes
 // follow the end of the data, so that an event's head can be decoded with
 // plain pointers before its bounds are checked.

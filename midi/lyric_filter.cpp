@@ -1,6 +1,7 @@
 #include "midi/lyric_filter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,11 +25,19 @@ constexpr std::size_t kEventHeadRoom = 2 * kVarLenRoom + 2;
 // No event is written longer than three times what it takes in the source:
 // the worst is a message under running status whose delta time grows by a
 // removed lyric's time, two bytes in and up to six out.  So a writer with
-// room for three windows takes a window's events without checking for room.
+// room for three times a run's source bytes takes the run's events without
+// checking for room.
 constexpr std::size_t kMaxGrowth = 3;
+// The most source bytes one run of the walk starts events in before it asks
+// the writer for room again, so that the writer's buffers need hold only
+// that much growth beyond the unit they write.
+constexpr std::size_t kRunBytes = 64 * 1024;
 // An event's head as read (delta, status, type and length, with the byte
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
+
+// The fast path reads and writes events as 64-bit words in file order.
+static_assert(std::endian::native == std::endian::little);
 
 // Program change and channel pressure carry one data byte, the other
 // channel messages two.
@@ -54,7 +63,8 @@ struct Cursor {
     const std::uint8_t* inStart; // the window as loaded, at file offset inOffset
     const std::uint8_t* inEnd;
     std::uint64_t inOffset;
-    std::uint8_t* out; // with room for what the window's events can write
+    std::uint8_t* out; // with room up to outEnd for what the run's events write
+    std::uint8_t* outEnd;
 };
 
 // The data that follows the head of a meta or system exclusive event.
@@ -92,7 +102,10 @@ private:
         c.in = c.inStart = in_.Window();
         c.inEnd = in_.End();
         c.inOffset = in_.Offset();
-        c.out = out_.Room(kMaxGrowth * static_cast<std::size_t>(c.inEnd - c.in + kWindowSize) + kEventHeadRoom);
+        const std::size_t run = std::min(static_cast<std::size_t>(c.inEnd - c.in), kRunBytes);
+        const std::size_t room = kMaxGrowth * (run + kWindowSize) + kEventHeadRoom;
+        c.out = out_.Room(room);
+        c.outEnd = c.out + room;
         return c;
     }
     void Save(const Cursor& c)
@@ -198,8 +211,8 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
         // While the window holds more than any event's head, events are read
         // without checking for the end of the source.
         const auto available = static_cast<std::uint64_t>(c.inEnd - c.inStart);
-        const auto unchecked =
-            std::min(available - std::min<std::uint64_t>(available, kWindowSize), trackEnd - c.inOffset);
+        const auto unchecked = std::min({available - std::min<std::uint64_t>(available, kWindowSize),
+                                         trackEnd - c.inOffset, std::uint64_t {kRunBytes}});
         const std::uint8_t* const checkedFrom = c.inStart + unchecked;
         Step step = Step::Event;
         while (c.in < checkedFrom) {
@@ -227,8 +240,9 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
 }
 
 // The fast path for the bulk of a track: channel messages, and once the
-// marker is found and no lyrics are exported, lyric events (dropped, their
-// time handed on) and other meta events with a one-byte length, all with a
+// marker is found and no lyrics are exported, lyric events with a length of
+// up to two bytes (dropped, their time handed on) and other meta events
+// with a one-byte length, all with a
 // delta time of one or two bytes in its shortest form.  Their bytes go out
 // as they came in, but that each channel message gets its status also where
 // the source relied on running status, and that a delta time a removed
@@ -243,66 +257,112 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
     const bool plainMeta = result_.markerFound && lyrics_ == nullptr;
     const std::uint8_t* p = c.in;
     std::uint8_t* o = c.out;
-    unsigned runningStatus = state.runningStatus;
+    std::uint64_t runningStatus = state.runningStatus;
     std::uint32_t pending = state.pendingDelta;
     if (pending >= kPendingBound)
         return;
-    // Writes the event's delta time: its own bytes, or the sum with the
-    // time handed on, in its shortest form.
-    const auto writeDelta = [&](std::size_t deltaBytes, std::uint32_t delta) {
+
+    // One event, its delta time of kDeltaBytes bytes: w holds its first
+    // eight bytes (which the window always has), as the file orders them.
+    // Each kind of event steps p and o by a constant of its own.  False at an
+    // event the careful path takes.
+    const auto event = [&]<int kDeltaBytes>(std::uint64_t w, std::uint32_t delta) -> bool {
+        constexpr int kShift = 8 * kDeltaBytes;
+        const auto byte = static_cast<std::uint8_t>(w >> kShift);
+        // The event as the copy writes it, its delta time counted, when no
+        // time is handed on; with time handed on, the delta is written anew
+        // and the rest follows.
+        const auto store = [&](std::uint64_t word, int size) {
+            if (pending == 0) [[likely]] {
+                std::memcpy(o, &word, sizeof word);
+                o += size;
+                return;
+            }
+            o = WriteVarLen(o, delta + pending);
+            pending = 0;
+            word >>= kShift;
+            std::memcpy(o, &word, sizeof word);
+            o += size - kDeltaBytes;
+        };
+        if (byte >= 0x80 && byte < kSystemExclusive) {
+            // A channel message with its status: written as it stands.
+            runningStatus = byte;
+            if (IsOneDataByte(byte)) {
+                store(w, kDeltaBytes + 2);
+                p += kDeltaBytes + 2;
+            } else {
+                store(w, kDeltaBytes + 3);
+                p += kDeltaBytes + 3;
+            }
+            return true;
+        }
+        if (byte < 0x80 && runningStatus != 0) {
+            // Under running status: the status goes in after the delta.
+            constexpr std::uint64_t kDeltaMask = (std::uint64_t {1} << kShift) - 1;
+            const std::uint64_t word = (w & kDeltaMask) | (runningStatus << kShift) | ((w >> kShift) << (kShift + 8));
+            if (IsOneDataByte(static_cast<std::uint8_t>(runningStatus))) {
+                store(word, kDeltaBytes + 2);
+                p += kDeltaBytes + 1;
+            } else {
+                store(word, kDeltaBytes + 3);
+                p += kDeltaBytes + 2;
+            }
+            return true;
+        }
+        // A meta event wholly in the window: a lyric with a length of one
+        // or two bytes (in any form, as it is dropped), another with a
+        // one-byte length.
+        if (byte != kMeta || !plainMeta)
+            return false;
+        const auto type = static_cast<std::uint8_t>(w >> (kShift + 8));
+        const auto length = static_cast<std::uint8_t>(w >> (kShift + 16));
+        if (type == kLyricType) {
+            const std::uint8_t* end = p + kDeltaBytes + 3 + length;
+            if (length >= 0x80) {
+                const auto low = static_cast<std::uint8_t>(w >> (kShift + 24));
+                if (low >= 0x80)
+                    return false;
+                end = p + kDeltaBytes + 4 + (((length & 0x7Fu) << 7) | low);
+            }
+            if (end > c.inEnd)
+                return false;
+            pending += delta;
+            p = end;
+            return pending < kPendingBound;
+        }
+        const std::uint8_t* const end = p + kDeltaBytes + 3 + length;
+        if (length >= 0x80 || end > c.inEnd)
+            return false;
+        const std::uint8_t* const body = p + kDeltaBytes;
         if (pending == 0) {
-            std::memcpy(o, p, 2);
-            o += deltaBytes;
+            std::memcpy(o, p, kDeltaBytes);
+            o += kDeltaBytes;
         } else {
             o = WriteVarLen(o, delta + pending);
             pending = 0;
         }
+        std::memcpy(o, body, static_cast<std::size_t>(end - body));
+        o += end - body;
+        p = end;
+        return true;
     };
+
     while (p < limit) {
-        // A delta byte with its top bit set is followed by the last one; a
-        // leading 0x80 is a longer form than needed, which is shortened on
-        // the general path.
-        std::size_t deltaBytes = 1;
-        std::uint32_t delta = p[0];
-        if (delta >= 0x80) {
-            if (delta == 0x80 || p[1] >= 0x80)
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const auto first = static_cast<std::uint8_t>(w);
+        if (first < 0x80) {
+            if (!event.template operator()<1>(w, first))
                 break;
-            deltaBytes = 2;
-            delta = ((delta & 0x7F) << 7) | p[1];
-        }
-        const std::uint8_t* const body = p + deltaBytes;
-        const unsigned byte = *body;
-        const bool hasStatus = byte >= 0x80;
-        const unsigned status = hasStatus ? byte : runningStatus;
-        if (status - 0x80 >= 0x70) {
-            // Not a channel status (or no running status yet).
-            if (byte != kMeta || !plainMeta || body[2] >= 0x80 || body + 3 + body[2] > c.inEnd)
-                break;
-            const std::uint8_t* const end = body + 3 + body[2];
-            if (body[1] == kLyricType) {
-                pending += delta;
-                if (pending >= kPendingBound) {
-                    p = end;
-                    break;
-                }
-            } else {
-                writeDelta(deltaBytes, delta);
-                std::memcpy(o, body, static_cast<std::size_t>(end - body));
-                o += end - body;
-            }
-            p = end;
             continue;
         }
-        const std::size_t dataBytes = IsOneDataByte(static_cast<std::uint8_t>(status)) ? 1 : 2;
-        const std::uint8_t* const messageData = body + (hasStatus ? 1 : 0);
-        writeDelta(deltaBytes, delta);
-        // The status and two data bytes are stored whole: a second byte past
-        // the message's end is overwritten by the next.
-        *o = static_cast<std::uint8_t>(status);
-        std::memcpy(o + 1, messageData, 2);
-        o += 1 + dataBytes;
-        p = messageData + dataBytes;
-        runningStatus = status;
+        // A leading 0x80 is a longer form than needed, which is shortened on
+        // the careful path, as is a delta of three or four bytes.
+        const auto second = static_cast<std::uint8_t>(w >> 8);
+        if (first == 0x80 || second >= 0x80)
+            break;
+        if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+            break;
     }
     state.runningStatus = static_cast<std::uint8_t>(runningStatus);
     state.pendingDelta = pending;
@@ -431,12 +491,12 @@ template <bool kNearEnd>
 }
 
 // Passes on the data of the event whose head was just read when the window
-// holds it whole (the writer's room was made for the whole window); false,
-// with nothing done, when it does not.
+// holds it whole and the writer's room takes it; false, with nothing done,
+// when not.
 [[gnu::always_inline]] inline bool Filter::CopyDataInWindow(Cursor& c, const EventData& data)
 {
     const auto length = static_cast<std::ptrdiff_t>(data.length);
-    if (length > c.inEnd - c.in)
+    if (length > c.inEnd - c.in || (data.written && length > c.outEnd - c.out))
         return false;
     const std::span<const std::uint8_t> bytes(c.in, data.length);
     if (data.written) {
@@ -488,9 +548,12 @@ bool Filter::PassData(const EventData& data)
 
 } // namespace
 
+// A file that fits in one run has its whole copy in one buffer; the buffers
+// for larger ones write a unit of kStreamBufferSize at least each time.
 std::size_t CopyBufferSizeFor(std::size_t readBufferSize)
 {
-    return kMaxGrowth * (readBufferSize + 2 * kWindowSize) + kEventHeadRoom;
+    const std::size_t run = kMaxGrowth * (std::min(readBufferSize, kRunBytes) + 2 * kWindowSize) + kEventHeadRoom;
+    return readBufferSize <= kRunBytes ? run : run + kStreamBufferSize;
 }
 
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics)

@@ -56,6 +56,10 @@ TEST(SplitCommandTail, ReadsAQuotedTailByTheWindowsRules)
         {"\"say \"\"hi\"\".mid\"", {"say \"hi\".mid"}},
         {"\"open end.mid", {"open end.mid"}},
         {"\"C:\\Music\\\\\" next.mid", {"C:\\Music\\", "next.mid"}},
+        {"a.mid \"\"", {"a.mid", ""}},
+        {"\"a b.mid\"\t\"\"", {"a b.mid", ""}},
+        {"\"\"", {""}},
+        {"\"\" a.mid", {"", "a.mid"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCommandTail(c.tail), c.names) << c.tail;
@@ -74,6 +78,9 @@ TEST(CommandTail, IsWhatFollowsTheProgramName)
         {"\"C:\\odelix.exe\"", ""},
         {"odelix.exe  \t a.mid ", "a.mid "},
         {"\"C:\\a dir\\odelix.exe\"x.mid", "x.mid"},
+        {"odelix.exe\ta.mid", "a.mid"},
+        {"odelix.exe\t\"a b.mid\" \"\"", "\"a b.mid\" \"\""},
+        {"\"C:\\odelix.exe\"\ta.mid", "a.mid"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(std::string(platform::CommandTail(c.line)), c.tail) << c.line;
@@ -109,7 +116,7 @@ protected:
 
     TempFolder folder_;
     AppState state_;
-    std::ostringstream report_;
+    TextReport report_;
 };
 
 TEST_F(CommandLineBatchTest, ConvertsMidNamesInOrderAndNamesOnlyWhatItPassesOver)
@@ -120,7 +127,7 @@ TEST_F(CommandLineBatchTest, ConvertsMidNamesInOrderAndNamesOnlyWhatItPassesOver
     EXPECT_EQ(Run({folder_ / "a.mid", "", folder_ / "b.MID", folder_ / "c.txt"}), 0);
     EXPECT_EQ(state_.convertedCount, 2);
     // The blank between names is no name; the status stays that of the rest.
-    EXPECT_EQ(report_.str(), "odelix: " + (folder_ / "c.txt") + ": not a .mid file\n");
+    EXPECT_EQ(report_.text, "odelix: " + (folder_ / "c.txt") + ": not a .mid file\n");
     EXPECT_EQ(FolderEntries(folder_ / "no_Lyric"), (Names {"a.mid", "b.mid"}));
     EXPECT_EQ(state_.longFileNames, kFlagOn);
     EXPECT_EQ(state_.interactive, kFlagOff);
@@ -139,7 +146,7 @@ TEST_F(CommandLineBatchTest, NamesEachRefusedAndFailedFileAndGoesOn)
     EXPECT_EQ(state_.convertedCount, 1);
     EXPECT_EQ(state_.refusedCount, 2);
     EXPECT_EQ(state_.failedCount, 2);
-    EXPECT_EQ(report_.str(),
+    EXPECT_EQ(report_.text,
               "odelix: " + (folder_ / "plain.mid") +
                   ": not a Tunari file\n"
                   "odelix: " +

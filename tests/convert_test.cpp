@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "midi/byte_streams.h"
 #include "tests/oracle/plain_converter.h"
 #include "tests/support/conversion.h"
 #include "tests/support/smf.h"
@@ -93,12 +94,42 @@ template <typename Case> std::string CaseName(const testing::TestParamInfo<Case>
     return name;
 }
 
+// A run of count lyrics of the largest two-byte delta time, 16,383 ticks
+// each, as a track holds them after the marker.
+Bytes TimedLyrics(unsigned count)
+{
+    Bytes lyrics;
+    for (unsigned i = 0; i < count; ++i)
+        lyrics = Join({lyrics, Lyric(0x3FFF, "la")});
+    return lyrics;
+}
+
 std::vector<CopyCase> CopyCases()
 {
     const Bytes longText(200, 'x');
     const auto [runSource, runCopy] = PlainRun(60);
     const auto [longRunSource, longRunCopy] = PlainRun(80000);
+    // More than a read buffer's worth, so that the data streams through it.
+    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'y');
+    // 200 lyrics of 16,383 ticks: 3,276,600 ticks, more than 2^21.
+    const Bytes manyTimedLyrics = TimedLyrics(200);
+    constexpr std::uint32_t kManyLyricsTime = 200 * 0x3FFF;
     return {
+        {"a lyric-only track hands more than 2^21 ticks to its end of track",
+         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(Join({manyTimedLyrics, EndOfTrack(5)}))}),
+         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(EndOfTrack(kManyLyricsTime + 5))})},
+        {"more than 2^21 ticks of lyrics inside a run go to the note after them",
+         MakerFile(Join({runSource, manyTimedLyrics, NoteOn(7, 60, 64), runSource})),
+         MakerFile(Join({runCopy, NoteOn(kManyLyricsTime + 7, 60, 64), runCopy}))},
+        {"a lyric-only track without an end keeps none of its events",
+         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(manyTimedLyrics)}),
+         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track({})})},
+        {"the marker at the end of a meta event larger than a read buffer is found",
+         InOneTrack(Join({Meta(0, 0x01, Join({bigText, Text("(C)Tunari")})), EndOfTrack()})),
+         InOneTrack(Join({Meta(0, 0x01, Join({bigText, Text("(C)Tunari")})), EndOfTrack()}))},
+        {"the marker in a lyric larger than a read buffer is found",
+         InOneTrack(Join({Lyric(3, "(C)Tunari" + std::string(bigText.size(), 'z')), NoteOn(4, 60, 64), EndOfTrack()})),
+         InOneTrack(Join({NoteOn(7, 60, 64), EndOfTrack()}))},
         {"a run of plain events crossing the read buffers' edges", MakerFile(runSource), MakerFile(runCopy)},
         {"a run of plain events longer than the largest read buffer", MakerFile(longRunSource), MakerFile(longRunCopy)},
         {"lyrics without time at the very start and end of a run are dropped",
@@ -107,6 +138,10 @@ std::vector<CopyCase> CopyCases()
          MakerFile(Join({runSource, Lyric(3, "la"), runSource})),
          // The run after it starts with a delta of 480 (0x83 0x60).
          MakerFile(Join({runCopy, Bytes {0x83, 0x63}, Bytes(runCopy.begin() + 2, runCopy.end())}))},
+        {"lyrics with two-byte lengths, shortest or not, inside a run hand their time on",
+         MakerFile(Join({runSource, Lyric(3, std::string(200, 'o')), Bytes {0x04, 0xFF, 0x05, 0x80, 0x02, 'l', 'a'},
+                         Bytes {0x05, 0xFF, 0x05, 0x81, 0x00}, Bytes(0x80, 'x'), NoteOn(6, 60, 64), runSource})),
+         MakerFile(Join({runCopy, NoteOn(18, 60, 64), runCopy}))},
         {"a lyric whose text reaches past the read buffers inside a run",
          MakerFile(Join({runSource, Lyric(0, std::string(70, 'o')), runSource})), MakerFile(Join({runCopy, runCopy}))},
         // Each followed by a run, so that the events lie well inside the
@@ -243,10 +278,23 @@ TEST_P(CopyTest, WritesTheExpectedCopy)
     EXPECT_EQ(run.state.convertedCount, 1);
 }
 
+// With the lyrics exported, lyric and meta events take the careful path.
+TEST_P(CopyTest, WritesTheSameCopyWithTheLyricsExported)
+{
+    const ConversionRun run = RunConversion(GetParam().source, {.exportLyrics = true});
+    ASSERT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
+    EXPECT_EQ(run.copy, GetParam().expected);
+    EXPECT_EQ(run.text, oracle::PlainConvert(GetParam().source, false).lyrics);
+}
+
 TEST_P(CopyTest, WritesTheSameWhereverTheReadBuffersEnd)
 {
-    for (std::size_t size : {std::size_t {32}, std::size_t {33}, std::size_t {47}, std::size_t {100}})
+    for (std::size_t size : {std::size_t {32}, std::size_t {33}, std::size_t {47}, std::size_t {100}}) {
         EXPECT_EQ(FilterWithReadBuffer(GetParam().source, size), GetParam().expected) << "buffers of " << size;
+        const WalkRun exported = WalkWithReadBuffer(GetParam().source, size, true);
+        EXPECT_EQ(exported.result.end, FilterEnd::Complete) << "buffers of " << size << ", lyrics exported";
+        EXPECT_EQ(exported.copy, GetParam().expected) << "buffers of " << size << ", lyrics exported";
+    }
 }
 
 // The tests' plain converter is held to the same cases.
@@ -276,7 +324,14 @@ std::vector<OutcomeCase> OutcomeCases()
     const Bytes openSysex = Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xF0, 0x10, 0x01, 0x02}}))});
     const Bytes cutMeta =
         Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
+    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'x');
     return {
+        {"a marker split across two events is not found when the second is larger than a read buffer",
+         InOneTrack(Join({Meta(0, 0x01, Text("by (C)Tun")), Meta(0, 0x01, Join({Text("ari"), bigText})), eot})),
+         FileResult::Refused, OutcomeReason::NotMakerFile},
+        {"a marker split across a small event and a larger lyric is not found",
+         InOneTrack(Join({Meta(0, 0x02, Text("(C)T")), Lyric(0, "unari" + std::string(bigText.size(), 'l')), eot})),
+         FileResult::Refused, OutcomeReason::NotMakerFile},
         {"format 2 is refused", Join({Header(2, 1), Track(Join({Marker(), eot}))}), FileResult::Refused,
          OutcomeReason::FormatTwoOrHigher},
         {"format 0x0102 is refused by its low byte", Join({Header(0x0102, 1), Track(Join({Marker(), eot}))}),
@@ -334,10 +389,8 @@ void PrintTo(const OutcomeCase& c, std::ostream* os)
 
 class OutcomeTest : public testing::TestWithParam<OutcomeCase> {};
 
-TEST_P(OutcomeTest, KeepsNoCopy)
+void ExpectNoCopy(const OutcomeCase& c, const ConversionRun& run)
 {
-    const OutcomeCase& c = GetParam();
-    const ConversionRun run = RunConversion(c.source);
     EXPECT_EQ(run.outcome.result, c.result);
     EXPECT_EQ(run.outcome.reason, c.reason);
     EXPECT_EQ(run.outcome.damage, c.damage);
@@ -348,6 +401,16 @@ TEST_P(OutcomeTest, KeepsNoCopy)
     EXPECT_FALSE(run.copy);
     EXPECT_TRUE(run.outputEntries.empty()) << run.outputEntries.front();
     EXPECT_EQ(run.state.convertedCount, 0);
+}
+
+TEST_P(OutcomeTest, KeepsNoCopy)
+{
+    const OutcomeCase& c = GetParam();
+    for (bool exportLyrics : {false, true}) {
+        SCOPED_TRACE(exportLyrics ? "lyrics exported" : "lyrics not exported");
+        const ConversionRun run = RunConversion(c.source, {.exportLyrics = exportLyrics});
+        ExpectNoCopy(c, run);
+    }
 }
 
 TEST_P(OutcomeTest, ThePlainConverterEndsTheSame)
@@ -366,6 +429,75 @@ TEST_P(OutcomeTest, ThePlainConverterEndsTheSame)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, OutcomeTest, testing::ValuesIn(OutcomeCases()), CaseName<OutcomeCase>);
+
+struct CutCase {
+    const char* name;
+    Bytes head; // the event's head as far as the file holds it
+};
+
+// A file cut inside the head of its last event, after a run of plain events
+// long enough that the walk takes most of them on its fast path.
+Bytes CutAfterARun(const Bytes& head)
+{
+    const Bytes run = PlainRun(60).first;
+    return Join({Header(0, 1), TrackDeclared(100000, Join({Marker(), run, head}))});
+}
+
+std::vector<CutCase> CutCases()
+{
+    return {
+        {"at the start of an event", {}},
+        {"inside a two-byte delta time", {0x81}},
+        {"inside a four-byte delta time", {0x81, 0x80, 0x80}},
+        {"after a delta time", {0x05}},
+        {"after a channel status", {0x05, 0x92}},
+        {"after the first of two data bytes", {0x05, 0x92, 0x30}},
+        {"after a one-byte message's status", {0x05, 0xC2}},
+        {"after the first data byte under running status", {0x05, 0x30}},
+        {"after a meta status", {0x00, 0xFF}},
+        {"after a meta type", {0x00, 0xFF, 0x01}},
+        {"inside a meta length", {0x00, 0xFF, 0x01, 0x81}},
+        {"inside a meta length in a longer form", {0x00, 0xFF, 0x01, 0x80}},
+        {"after a lyric's type", {0x00, 0xFF, 0x05}},
+        {"after a lyric's length", {0x00, 0xFF, 0x05, 0x04}},
+        {"after a system exclusive status", {0x00, 0xF0}},
+        {"inside a system exclusive length", {0x00, 0xF0, 0x82}},
+        {"inside an escape's length", {0x00, 0xF7, 0x80, 0x80}},
+        {"after a dropped system byte's delta time", {0x83, 0x00, 0xF8, 0x81}},
+    };
+}
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CutTest : public testing::TestWithParam<CutCase> {};
+
+// The damage shows at the end of the file, however far the read buffers'
+// edges lie from the cut and whether the lyrics are exported or not.
+TEST_P(CutTest, IsDamagedAtTheEndOfTheFile)
+{
+    const Bytes source = CutAfterARun(GetParam().head);
+    for (bool exportLyrics : {false, true}) {
+        const ConversionRun run = RunConversion(source, {.exportLyrics = exportLyrics});
+        EXPECT_EQ(run.outcome.reason, OutcomeReason::Damaged) << "export " << exportLyrics;
+        EXPECT_EQ(run.outcome.damage, Damage::EndsInsideTrack) << "export " << exportLyrics;
+        EXPECT_EQ(run.outcome.damageOffset, source.size()) << "export " << exportLyrics;
+        EXPECT_FALSE(run.copy);
+        for (std::size_t size = 32; size < 32 + 48; ++size) {
+            const WalkRun walk = WalkWithReadBuffer(source, size, exportLyrics);
+            EXPECT_EQ(walk.result.end, FilterEnd::Damaged) << "buffers of " << size;
+            EXPECT_EQ(walk.result.damage, Damage::EndsInsideTrack) << "buffers of " << size;
+            EXPECT_EQ(walk.result.damageOffset, source.size()) << "buffers of " << size;
+        }
+    }
+    const oracle::PlainResult plain = oracle::PlainConvert(source, false);
+    EXPECT_EQ(plain.damage, Damage::EndsInsideTrack);
+    EXPECT_EQ(plain.damageOffset, source.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Conversion, CutTest, testing::ValuesIn(CutCases()), CaseName<CutCase>);
 
 // Absolute times of the note messages (status, key) in a one-track file.
 std::vector<std::pair<std::uint32_t, Bytes>> NoteTimes(const Bytes& file)

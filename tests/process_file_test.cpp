@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/process_file.h"
+#include "midi/byte_streams.h"
 #include "midi/staged_file.h"
 #include "platform/common/file_names.h"
 #include "tests/support/smf.h"
@@ -306,7 +307,7 @@ TEST_F(ProcessFileTest, AFileAbandonedOnTheWayLeavesAnEarlierCopyAsItWasAndNothi
     // A long track: many buffers, so that the conversion asks on the way.
     const Bytes note = NoteOn(1, 60, 64);
     Bytes events;
-    for (int i = 0; i < 200000; ++i)
+    for (std::size_t i = 0; i < 3 * kStreamBufferSize / note.size(); ++i)
         events.insert(events.end(), note.begin(), note.end());
     const std::string source = Source(MakerFile(events));
     std::filesystem::create_directory(OutputDir());

@@ -198,10 +198,10 @@ TEST_F(WindowModeExitTest, WithoutADisplayItSaysHowToConvertWithoutAWindowAndSto
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    std::ostringstream report;
+    TextReport report;
     EXPECT_EQ(RunWindowMode(state, report), 2);
-    EXPECT_NE(report.str().find("the window needs an X display"), std::string::npos) << report.str();
-    EXPECT_NE(report.str().find("odelix FILE.mid"), std::string::npos) << report.str();
+    EXPECT_NE(report.text.find("the window needs an X display"), std::string::npos) << report.text;
+    EXPECT_NE(report.text.find("odelix FILE.mid"), std::string::npos) << report.text;
     EXPECT_FALSE(FileExists(folder / "odelix/win.ini"));
 }
 

@@ -39,7 +39,7 @@ std::string WindowModulePath()
 
 } // namespace
 
-int RunWindowMode(AppState& state, std::ostream& report)
+int RunWindowMode(AppState& state, Report& report)
 {
     const std::string path = WindowModulePath();
     const UniqueModule module(LoadLibrary(path.c_str()));

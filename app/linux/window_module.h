@@ -4,7 +4,7 @@
 // beside the program.
 #pragma once
 
-#include <iosfwd>
+#include "app/report.h"
 
 #include "core/app_state.h"
 
@@ -12,4 +12,4 @@ inline constexpr const char* kWindowModuleName = "odelix-window.so";
 inline constexpr const char* kWindowModuleEntry = "OdelixRunWindowMode";
 
 // The module's one entry: RunWindowMode() as it is inside the module.
-using WindowModuleEntry = int (*)(AppState& state, std::ostream& report);
+using WindowModuleEntry = int (*)(AppState& state, Report& report);

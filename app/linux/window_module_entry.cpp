@@ -4,7 +4,7 @@
 #include "app/linux/window_module.h"
 #include "app/window_mode.h"
 
-extern "C" [[gnu::visibility("default")]] int OdelixRunWindowMode(AppState& state, std::ostream& report)
+extern "C" [[gnu::visibility("default")]] int OdelixRunWindowMode(AppState& state, Report& report)
 {
     return RunWindowMode(state, report);
 }

@@ -27,6 +27,7 @@ int main()
         }
     }
     platform::StandardOutput errors(STD_ERROR_HANDLE);
+    StreamReport report(errors);
     AppState state;
-    return ProgramEntry(state, std::move(names), errors);
+    return ProgramEntry(state, std::move(names), report);
 }

@@ -218,8 +218,9 @@ BOOL FindClose(HANDLE hFindFile);
 HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes);
 // Closes hFile, whatever the outcome, gives the file lpFileName, the name it
 // was made for, and moves it over lpNewFileName as MoveFileEx does with
-// MOVEFILE_REPLACE_EXISTING.  On failure the file may still stand under
-// lpFileName.
+// MOVEFILE_REPLACE_EXISTING (an unnamed file where nothing stands under
+// lpNewFileName takes that name at once).  On failure the file may still
+// stand under lpFileName.
 BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 
 // KERNEL: named mutexes, one per name for all programs of the user's

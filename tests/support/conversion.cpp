@@ -8,22 +8,46 @@
 #include "midi/lyric_filter.h"
 #include "platform/common/unique_handle.h"
 
-Bytes FilterWithReadBuffer(const Bytes& source, std::size_t readBufferSize)
+namespace {
+
+UniqueHandle OpenForWriting(const std::string& path)
+{
+    return UniqueHandle(
+        CreateFile(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_OVERLAPPED, nullptr));
+}
+
+bool LetTheReadingGoOn(AppState& /*state*/, std::uint64_t /*done*/, std::uint64_t /*total*/)
+{
+    return true;
+}
+
+} // namespace
+
+WalkRun WalkWithReadBuffer(const Bytes& source, std::size_t readBufferSize, bool exportLyrics)
 {
     TempFolder folder;
     WriteBytes(folder / "in", source);
+    WalkRun run;
     {
         UniqueHandle in(CreateFile((folder / "in").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_OVERLAPPED, nullptr));
-        UniqueHandle out(CreateFile((folder / "out").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                    FILE_FLAG_OVERLAPPED, nullptr));
+        UniqueHandle out = OpenForWriting(folder / "out");
+        UniqueHandle text = OpenForWriting(folder / "text");
         ByteReader reader(in.Get(), readBufferSize);
         ByteWriter writer(out.Get(), CopyBufferSizeFor(reader.BufferSize()));
-        const FilterResult result = FilterLyrics(reader, writer, nullptr);
-        if (!writer.Flush() || result.end != FilterEnd::Complete)
-            return {};
+        ByteWriter lyrics(text.Get(), 64);
+        run.result = FilterLyrics(reader, writer, exportLyrics ? &lyrics : nullptr);
+        EXPECT_TRUE(writer.Flush() && lyrics.Flush()) << "the walk's output could not be written";
     }
-    return ReadBytes(folder / "out");
+    run.copy = ReadBytes(folder / "out");
+    run.lyrics = ReadBytes(folder / "text");
+    return run;
+}
+
+Bytes FilterWithReadBuffer(const Bytes& source, std::size_t readBufferSize)
+{
+    WalkRun run = WalkWithReadBuffer(source, readBufferSize);
+    return run.result.end == FilterEnd::Complete ? std::move(run.copy) : Bytes {};
 }
 
 ConversionRun RunConversion(const Bytes& source, const ConversionOptions& options)
@@ -43,6 +67,8 @@ ConversionRun RunConversion(const Bytes& source, const ConversionOptions& option
     ConversionRun run;
     run.state.unrestrictedMode = options.unrestricted ? kFlagOn : kFlagOff;
     run.state.extractLyrics = options.exportLyrics ? kFlagOn : kFlagOff;
+    if (options.hookOnEachBuffer)
+        run.state.keepAlive = LetTheReadingGoOn;
     ConvertMidiFile(run.state, sourcePath, copyPath);
 
     run.outcome = run.state.lastOutcome;

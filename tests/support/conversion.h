@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/app_state.h"
+#include "midi/lyric_filter.h"
 #include "tests/support/temp_folder.h"
 
 struct ConversionRun {
@@ -17,9 +18,21 @@ struct ConversionRun {
 struct ConversionOptions {
     bool unrestricted = false;
     bool exportLyrics = false;
+    bool hookOnEachBuffer = false;     // a hook that lets the reading go on, as the window's
     std::optional<Bytes> existingCopy; // a destination that stands there before
     std::optional<Bytes> existingText;
 };
+
+// What the stream walk alone left for a source.
+struct WalkRun {
+    FilterResult result;
+    Bytes copy;   // as far as it was written
+    Bytes lyrics; // only with the lyrics asked for
+};
+
+// The stream walk on source with the reader's buffers of readBufferSize,
+// and with or without a writer for the removed lyrics.
+WalkRun WalkWithReadBuffer(const Bytes& source, std::size_t readBufferSize, bool exportLyrics = false);
 
 // The copy that the stream walk writes for source with the reader's buffers
 // of readBufferSize; empty unless the walk completes.

@@ -1,7 +1,9 @@
 #include "tests/support/file_generator.h"
 
+#include <algorithm>
 #include <random>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -24,11 +26,28 @@ private:
     std::uint32_t Delta();
     Bytes Text();
     Bytes Track(bool last);
-    void Event(Bytes& out, unsigned char& runningStatus);
-    void MetaEvent(Bytes& out, unsigned char type, const Bytes& data);
+    // Writes an event after its delta time of deltaSize bytes, leaving the
+    // size of its head in headSize_ (of the first, for a run of lyrics).
+    void Event(Bytes& out, unsigned char& runningStatus, std::size_t deltaSize);
+    // Returns where its head ends in out.
+    std::size_t MetaEvent(Bytes& out, unsigned char type, const Bytes& data);
+
+    // Where an event lies in the file, and how many bytes its head takes
+    // (delta, status, meta type and length).
+    struct Place {
+        std::size_t start;
+        std::size_t head;
+        std::size_t size;
+    };
+    // Cuts the file inside an event's head, or at any distance from an
+    // event's start up to a reader's window past its end.
+    void CutAtAnEvent(Bytes& file);
 
     std::mt19937 rng_;
     bool manyTracks_ = false;
+    std::vector<Place> places_; // every event's, in file order
+    std::size_t headSize_ = 0;
+    std::size_t eventsAt_ = 0; // where the track being made starts its events
 };
 
 void Generator::Quantity(Bytes& out, std::uint32_t value)
@@ -80,19 +99,24 @@ Bytes Generator::Text()
     return text;
 }
 
-void Generator::MetaEvent(Bytes& out, unsigned char type, const Bytes& data)
+std::size_t Generator::MetaEvent(Bytes& out, unsigned char type, const Bytes& data)
 {
     out.push_back(0xFF);
     out.push_back(type);
     Quantity(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t headEnd = out.size();
     out.insert(out.end(), data.begin(), data.end());
+    return headEnd;
 }
 
-void Generator::Event(Bytes& out, unsigned char& runningStatus)
+void Generator::Event(Bytes& out, unsigned char& runningStatus, std::size_t deltaSize)
 {
+    const std::size_t start = out.size() - deltaSize;
+    std::size_t headEnd = 0;
     const unsigned kind = Roll(100);
     if (kind < 45) {
-        // A channel message, under running status where it may be.
+        // A channel message, under running status where it may be; its head
+        // is all of it.
         const unsigned char status =
             runningStatus && Chance(60) ? runningStatus : static_cast<unsigned char>(0x80 + Roll(0x70));
         if (status != runningStatus || Chance(30))
@@ -101,16 +125,19 @@ void Generator::Event(Bytes& out, unsigned char& runningStatus)
         out.push_back(Byte(128));
         if ((status & 0xE0) != 0xC0)
             out.push_back(Byte(128));
+        headEnd = out.size();
     } else if (kind < 65) {
         // Lyrics, often several in a row.
         for (unsigned count = 1 + (Chance(40) ? Roll(4) : 0); count > 0; --count) {
-            MetaEvent(out, 0x05, Text());
+            const std::size_t end = MetaEvent(out, 0x05, Text());
+            if (headEnd == 0)
+                headEnd = end;
             if (count > 1)
                 Quantity(out, Delta());
         }
     } else if (kind < 80) {
         static constexpr unsigned char kTypes[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x06, 0x07, 0x20, 0x51, 0x58, 0x7F};
-        MetaEvent(out, kTypes[Roll(sizeof kTypes)], Text());
+        headEnd = MetaEvent(out, kTypes[Roll(sizeof kTypes)], Text());
     } else if (kind < 90) {
         // System exclusive, with its F7 or without, or an escape.
         out.push_back(Chance(75) ? 0xF0 : 0xF7);
@@ -120,27 +147,34 @@ void Generator::Event(Bytes& out, unsigned char& runningStatus)
         if (Chance(70))
             data.push_back(0xF7);
         Quantity(out, static_cast<std::uint32_t>(data.size()));
+        headEnd = out.size();
         out.insert(out.end(), data.begin(), data.end());
     } else if (kind < 95) {
         // A system common or real-time byte, which a file should not hold.
         static constexpr unsigned char kStray[] = {0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF8,
                                                    0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE};
         out.push_back(kStray[Roll(sizeof kStray)]);
+        headEnd = out.size();
     } else {
-        MetaEvent(out, 0x2F, {});
+        headEnd = MetaEvent(out, 0x2F, {});
     }
+    headSize_ = headEnd - start;
 }
 
 Bytes Generator::Track(bool last)
 {
+    // Its events follow the file so far and the track's own header.
     Bytes events;
     unsigned char runningStatus = 0;
     if (Chance(2)) // a data byte before any status
         runningStatus = 0x90;
     const unsigned count = manyTracks_ ? Roll(4) : Roll(40);
     for (unsigned i = 0; i < count; ++i) {
+        const std::size_t start = events.size();
         Quantity(events, Delta());
-        Event(events, runningStatus);
+        const std::size_t deltaSize = events.size() - start;
+        Event(events, runningStatus, deltaSize);
+        places_.push_back({eventsAt_ + start, headSize_, events.size() - start});
     }
     // Mostly an End of Track; the last track may end in a lyric or a
     // channel message at the end of the file.
@@ -163,6 +197,16 @@ Bytes Generator::Track(bool last)
     return track;
 }
 
+void Generator::CutAtAnEvent(Bytes& file)
+{
+    // Ahead of the window's end a head is read without looking for the end
+    // of the data: every distance from it up to a window past the event.
+    constexpr unsigned kWindow = 16;
+    const Place& place = places_[Roll(static_cast<unsigned>(places_.size()))];
+    const std::size_t reach = Chance(50) ? place.head : place.size + kWindow;
+    file.resize(std::min(file.size(), place.start + Roll(static_cast<unsigned>(reach))));
+}
+
 Bytes Generator::File()
 {
     manyTracks_ = Chance(4);
@@ -183,13 +227,16 @@ Bytes Generator::File()
                 0,
                 96};
     for (unsigned t = 0; t < tracks; ++t) {
+        eventsAt_ = file.size() + 8;
         const Bytes track = Track(t + 1 == tracks);
         file.insert(file.end(), track.begin(), track.end());
     }
     if (Chance(8))
         file.insert(file.end(), {'j', 'u', 'n', 'k'});
     // Damage: cut short, or a byte changed, anywhere.
-    if (Chance(12))
+    if (Chance(12) && !places_.empty())
+        CutAtAnEvent(file);
+    else if (Chance(6))
         file.resize(Roll(static_cast<unsigned>(file.size())));
     else if (Chance(10))
         file[Roll(static_cast<unsigned>(file.size()))] = Byte();

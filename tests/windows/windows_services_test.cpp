@@ -172,6 +172,26 @@ TEST_F(ProfileFallbackTest, ThePrivateFileIsReadFirstAndTakesTheWrites)
     EXPECT_EQ(static_cast<INT>(GetProfileInt(kSection, "y", 10)), -40);
 }
 
+// The private file is chosen by its being there, not by what it holds: an
+// empty one still takes every write, a removal too, which lets WIN.INI's
+// value show through again.
+TEST_F(ProfileFallbackTest, AnEmptyPrivateFileTakesTheWritesWinIniTheReads)
+{
+    WriteProfileStringA(kSection, "x", "1");
+    std::filesystem::create_directories(appData_.Path() / "Odelix");
+    WriteBytes(PrivateFile(), {});
+    EXPECT_EQ(GetProfileInt(kSection, "x", 10), 1u);
+
+    EXPECT_TRUE(WriteProfileString(kSection, "x", "5"));
+    EXPECT_EQ(ReadPrivate("x", 0), 5u);
+    EXPECT_EQ(GetProfileInt(kSection, "x", 10), 5u);
+
+    EXPECT_TRUE(WriteProfileString(kSection, "x", nullptr));
+    EXPECT_EQ(ReadPrivate("x", 7), 7u);
+    EXPECT_EQ(GetProfileInt(kSection, "x", 10), 1u);
+    EXPECT_EQ(GetProfileIntA(kSection, "x", 10), 1u);
+}
+
 // Standard error as a pipe, the way a shell or Wine passes it on: UTF-8 lines
 // ending in CR LF.
 TEST(StandardOutput, WritesUtf8LinesToAValidHandle)

@@ -368,7 +368,7 @@ bool NextMatch(FolderSearch& search, WIN32_FIND_DATA* data)
             continue;
         *data = {};
         std::memcpy(data->cFileName, entry->d_name, length + 1);
-        struct stat info { };
+        struct stat info {};
         if (fstatat(dirfd(search.directory.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
             const auto size = static_cast<std::uint64_t>(info.st_size);
             data->dwFileAttributes = AttributesOf(info);
@@ -469,7 +469,7 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes)
     }
     // The name is taken only at the commit; a file under it now would
     // stand in its way then.
-    struct stat info { };
+    struct stat info {};
     if (lstat(lpFileName, &info) == 0) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
@@ -495,15 +495,27 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    struct stat info { };
+    struct stat info {};
     if (fstat(descriptor, &info) != 0) {
         const BOOL failed = FailFromErrno();
         close(descriptor);
         return failed;
     }
-    if (info.st_nlink == 0 && !NameUnnamedFile(descriptor, lpFileName)) {
-        close(descriptor);
-        return FALSE;
+    if (info.st_nlink == 0) {
+        // Where nothing bears the new name yet, the file takes it at once: a
+        // name less to make and to move.  A failed close takes it away again.
+        if (NameUnnamedFile(descriptor, lpNewFileName)) {
+            if (CloseHandle(hFile))
+                return TRUE;
+            const DWORD error = GetLastError();
+            unlink(lpNewFileName);
+            SetLastError(error);
+            return FALSE;
+        }
+        if (!NameUnnamedFile(descriptor, lpFileName)) {
+            close(descriptor);
+            return FALSE;
+        }
     }
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))

@@ -50,12 +50,23 @@ ssize_t Move(const Transfer& transfer)
 
 // A transfer this small is done at once on the caller's thread when nothing
 // is under way, as Windows completes a cached one within the call: handing
-// it to the worker would cost more than the copy.
+// it to the worker would cost more than the copy.  So is one at the start of
+// its file, whatever its size: a stream's first read is waited for at once,
+// and a file that fits one buffer is read and written in one transfer each,
+// which then start no thread.
 constexpr DWORD kInlineBytes = 64 * 1024;
 
+bool DoneAtOnce(const Transfer& transfer)
+{
+    const bool atStart = transfer.overlapped->Offset == 0 && transfer.overlapped->OffsetHigh == 0;
+    return transfer.count <= kInlineBytes || atStart;
+}
+
+// The thread starts with the first transfer handed to it, so that a run
+// whose transfers are all done at once starts none.
 class Worker {
 public:
-    Worker() : thread_([this] { Run(); }) {}
+    Worker() = default;
     ~Worker()
     {
         {
@@ -63,7 +74,8 @@ public:
             stopping_ = true;
         }
         queued_.notify_all();
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
     }
 
     // True when the transfer was done within the call.
@@ -71,7 +83,7 @@ public:
     {
         std::unique_lock lock(mutex_);
         transfer.overlapped->InternalHigh = 0;
-        if (transfer.count <= kInlineBytes && queue_.empty() && !moving_) {
+        if (DoneAtOnce(transfer) && queue_.empty() && !moving_) {
             // Nothing started earlier can still overtake or be overtaken.
             lock.unlock();
             Complete(transfer, Move(transfer));
@@ -79,6 +91,8 @@ public:
         }
         transfer.overlapped->Internal = kPending;
         queue_.push_back(transfer);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
         lock.unlock();
         queued_.notify_one();
         return false;
