@@ -1,6 +1,7 @@
 // What the conversion writes for a source, case by case.
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,32 @@ using namespace smf;
 
 namespace {
 
+// A case's bytes, shared by the tests made of it: gtest keeps a copy of the
+// case for each of them, and the large ones hold megabytes.
+// Large ones are built only when a test asks for them, as every test
+// process registers every case.
+class SharedBytes {
+public:
+    using Build = Bytes (*)();
+
+    SharedBytes(Bytes bytes) : bytes_(std::make_shared<const Bytes>(std::move(bytes))) {}
+    SharedBytes(Build build) : build_(build) {}
+    const Bytes& operator*() const
+    {
+        if (!bytes_)
+            bytes_ = std::make_shared<const Bytes>(build_());
+        return *bytes_;
+    }
+
+private:
+    Build build_ = nullptr;
+    mutable std::shared_ptr<const Bytes> bytes_;
+};
+
 struct CopyCase {
     const char* name;
-    Bytes source;
-    Bytes expected;
+    SharedBytes source;
+    SharedBytes expected;
 };
 
 Bytes InOneTrack(const Bytes& events)
@@ -40,13 +63,12 @@ Bytes ManyTracks(std::uint16_t count, bool withLyrics)
     return file;
 }
 
-// A run of count plain events as the source has them and as the copy
-// writes them: note messages under running status and with their status,
-// one- and two-byte delta times, program changes, and now and then a text
-// event and a lyric without time of its own.
-std::pair<Bytes, Bytes> PlainRun(unsigned count)
+// The events of a plain run from its first, as the source has them and as
+// the copy writes them: note messages under running status and with their
+// status, one- and two-byte delta times, program changes, and now and then a
+// text event and a lyric without time of its own.
+void AddPlainEvents(unsigned count, Bytes& source, Bytes& copy)
 {
-    Bytes source, copy;
     const auto add = [](Bytes& to, const Bytes& bytes) { to.insert(to.end(), bytes.begin(), bytes.end()); };
     const auto both = [&](const Bytes& bytes) {
         add(source, bytes);
@@ -79,7 +101,29 @@ std::pair<Bytes, Bytes> PlainRun(unsigned count)
             break;
         }
     }
-    both({0x00, 0x91, 0x01, 0x02});
+}
+
+// A run of count plain events, ended by a note with its status.
+std::pair<Bytes, Bytes> PlainRun(unsigned count)
+{
+    // The events repeat every 2,100 (i % 3, 5, 7 and 100 all start again),
+    // and each period begins with a status of its own: a long run is copies
+    // of one period, which every test process builds at its start.
+    constexpr unsigned kPeriod = 2100;
+    Bytes source, copy;
+    AddPlainEvents(std::min(count, kPeriod), source, copy);
+    if (count > kPeriod) {
+        const Bytes periodSource = source;
+        const Bytes periodCopy = copy;
+        for (unsigned done = 2 * kPeriod; done <= count; done += kPeriod) {
+            source.insert(source.end(), periodSource.begin(), periodSource.end());
+            copy.insert(copy.end(), periodCopy.begin(), periodCopy.end());
+        }
+        AddPlainEvents(count % kPeriod, source, copy);
+    }
+    const Bytes end {0x00, 0x91, 0x01, 0x02};
+    source.insert(source.end(), end.begin(), end.end());
+    copy.insert(copy.end(), end.begin(), end.end());
     return {source, copy};
 }
 
@@ -104,34 +148,52 @@ Bytes TimedLyrics(unsigned count)
     return lyrics;
 }
 
+// More than a read buffer's worth, so that the data streams through it.
+constexpr std::size_t kBigTextSize = kStreamBufferSize + 44 * 1024;
+// 200 lyrics of 16,383 ticks: 3,276,600 ticks, more than 2^21.
+constexpr unsigned kManyLyrics = 200;
+constexpr std::uint32_t kManyLyricsTime = kManyLyrics * 0x3FFF;
+
 std::vector<CopyCase> CopyCases()
 {
     const Bytes longText(200, 'x');
     const auto [runSource, runCopy] = PlainRun(60);
-    const auto [longRunSource, longRunCopy] = PlainRun(80000);
-    // More than a read buffer's worth, so that the data streams through it.
-    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'y');
-    // 200 lyrics of 16,383 ticks: 3,276,600 ticks, more than 2^21.
-    const Bytes manyTimedLyrics = TimedLyrics(200);
-    constexpr std::uint32_t kManyLyricsTime = 200 * 0x3FFF;
     return {
         {"a lyric-only track hands more than 2^21 ticks to its end of track",
-         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(Join({manyTimedLyrics, EndOfTrack(5)}))}),
+         +[] {
+             return Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})),
+                          Track(Join({TimedLyrics(kManyLyrics), EndOfTrack(5)}))});
+         },
          Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(EndOfTrack(kManyLyricsTime + 5))})},
         {"more than 2^21 ticks of lyrics inside a run go to the note after them",
-         MakerFile(Join({runSource, manyTimedLyrics, NoteOn(7, 60, 64), runSource})),
+         +[] {
+             const Bytes run = PlainRun(60).first;
+             return MakerFile(Join({run, TimedLyrics(kManyLyrics), NoteOn(7, 60, 64), run}));
+         },
          MakerFile(Join({runCopy, NoteOn(kManyLyricsTime + 7, 60, 64), runCopy}))},
         {"a lyric-only track without an end keeps none of its events",
-         Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(manyTimedLyrics)}),
+         +[] {
+             return Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track(TimedLyrics(kManyLyrics))});
+         },
          Join({Header(1, 2), Track(Join({Marker(), EndOfTrack()})), Track({})})},
         {"the marker at the end of a meta event larger than a read buffer is found",
-         InOneTrack(Join({Meta(0, 0x01, Join({bigText, Text("(C)Tunari")})), EndOfTrack()})),
-         InOneTrack(Join({Meta(0, 0x01, Join({bigText, Text("(C)Tunari")})), EndOfTrack()}))},
+         +[] {
+             return InOneTrack(
+                 Join({Meta(0, 0x01, Join({Bytes(kBigTextSize, 'y'), Text("(C)Tunari")})), EndOfTrack()}));
+         },
+         +[] {
+             return InOneTrack(
+                 Join({Meta(0, 0x01, Join({Bytes(kBigTextSize, 'y'), Text("(C)Tunari")})), EndOfTrack()}));
+         }},
         {"the marker in a lyric larger than a read buffer is found",
-         InOneTrack(Join({Lyric(3, "(C)Tunari" + std::string(bigText.size(), 'z')), NoteOn(4, 60, 64), EndOfTrack()})),
+         +[] {
+             return InOneTrack(
+                 Join({Lyric(3, "(C)Tunari" + std::string(kBigTextSize, 'z')), NoteOn(4, 60, 64), EndOfTrack()}));
+         },
          InOneTrack(Join({NoteOn(7, 60, 64), EndOfTrack()}))},
         {"a run of plain events crossing the read buffers' edges", MakerFile(runSource), MakerFile(runCopy)},
-        {"a run of plain events longer than the largest read buffer", MakerFile(longRunSource), MakerFile(longRunCopy)},
+        {"a run of plain events longer than the largest read buffer", +[] { return MakerFile(PlainRun(80000).first); },
+         +[] { return MakerFile(PlainRun(80000).second); }},
         {"lyrics without time at the very start and end of a run are dropped",
          MakerFile(Join({Lyric(0, "first"), runSource, Lyric(0, "last")})), MakerFile(runCopy)},
         {"a lyric with time at the end of a run hands it to the run after it",
@@ -232,8 +294,10 @@ std::vector<CopyCase> CopyCases()
          InOneTrack(Join({Lyric(0, "(C)Tunari"), NoteOn(4, 60, 64), EndOfTrack()})),
          InOneTrack(Join({NoteOn(4, 60, 64), EndOfTrack()}))},
         {"a long track keeps its length right",
-         MakerFile(Join({Lyric(0, "la"), Meta(0, 0x01, Bytes(150000, 'y')), Lyric(0, "la")})),
-         MakerFile(Meta(0, 0x01, Bytes(150000, 'y')))},
+         +[] {
+             return MakerFile(Join({Lyric(0, "la"), Meta(0, 0x01, Bytes(150000, 'y')), Lyric(0, "la")}));
+         },
+         +[] { return MakerFile(Meta(0, 0x01, Bytes(150000, 'y'))); }},
         {"the marker is found after a false start", MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998"))),
          MakerFile(Meta(0, 0x03, Text("((C)(C)Tunari 1998")))},
         {"the marker is found after one more parenthesis",
@@ -250,8 +314,8 @@ std::vector<CopyCase> CopyCases()
          MakerFile(Join({Bytes {0x00, 0xF0, 0x80, 0x03, 0x7E, 0x09, 0xF7}, Lyric(0, "x"),
                          Bytes {0x00, 0xF7, 0x80, 0x80, 0x01, 0xF7}})),
          MakerFile(Bytes {0x00, 0xF0, 0x80, 0x03, 0x7E, 0x09, 0xF7, 0x00, 0xF7, 0x80, 0x80, 0x01, 0xF7})},
-        {"256 tracks are all read", ManyTracks(256, true), ManyTracks(256, false)},
-        {"300 tracks are all read", ManyTracks(300, true), ManyTracks(300, false)},
+        {"256 tracks are all read", +[] { return ManyTracks(256, true); }, +[] { return ManyTracks(256, false); }},
+        {"300 tracks are all read", +[] { return ManyTracks(300, true); }, +[] { return ManyTracks(300, false); }},
         {"a last track that ends at the end of the file in a channel message",
          Join({Header(0, 1), Track(Join({Marker(), Lyric(2, "x"), Bytes {0x01, 0x90, 0x3C, 0x40, 0x00, 0x3E, 0x40}}))}),
          Join({Header(0, 1), Track(Join({Marker(), Bytes {0x03, 0x90, 0x3C, 0x40, 0x00, 0x90, 0x3E, 0x40}}))})},
@@ -270,10 +334,10 @@ class CopyTest : public testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyTest, WritesTheExpectedCopy)
 {
-    const ConversionRun run = RunConversion(GetParam().source);
+    const ConversionRun run = RunConversion(*GetParam().source);
     ASSERT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
     ASSERT_TRUE(run.copy);
-    EXPECT_EQ(*run.copy, GetParam().expected);
+    EXPECT_EQ(*run.copy, *GetParam().expected);
     EXPECT_EQ(run.outputEntries, std::vector<std::string> {"song.mid"});
     EXPECT_EQ(run.state.convertedCount, 1);
 }
@@ -281,35 +345,35 @@ TEST_P(CopyTest, WritesTheExpectedCopy)
 // With the lyrics exported, lyric and meta events take the careful path.
 TEST_P(CopyTest, WritesTheSameCopyWithTheLyricsExported)
 {
-    const ConversionRun run = RunConversion(GetParam().source, {.exportLyrics = true});
+    const ConversionRun run = RunConversion(*GetParam().source, {.exportLyrics = true});
     ASSERT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
-    EXPECT_EQ(run.copy, GetParam().expected);
-    EXPECT_EQ(run.text, oracle::PlainConvert(GetParam().source, false).lyrics);
+    EXPECT_EQ(run.copy, *GetParam().expected);
+    EXPECT_EQ(run.text, oracle::PlainConvert(*GetParam().source, false).lyrics);
 }
 
 TEST_P(CopyTest, WritesTheSameWhereverTheReadBuffersEnd)
 {
     for (std::size_t size : {std::size_t {32}, std::size_t {33}, std::size_t {47}, std::size_t {100}}) {
-        EXPECT_EQ(FilterWithReadBuffer(GetParam().source, size), GetParam().expected) << "buffers of " << size;
-        const WalkRun exported = WalkWithReadBuffer(GetParam().source, size, true);
+        EXPECT_EQ(FilterWithReadBuffer(*GetParam().source, size), *GetParam().expected) << "buffers of " << size;
+        const WalkRun exported = WalkWithReadBuffer(*GetParam().source, size, true);
         EXPECT_EQ(exported.result.end, FilterEnd::Complete) << "buffers of " << size << ", lyrics exported";
-        EXPECT_EQ(exported.copy, GetParam().expected) << "buffers of " << size << ", lyrics exported";
+        EXPECT_EQ(exported.copy, *GetParam().expected) << "buffers of " << size << ", lyrics exported";
     }
 }
 
 // The tests' plain converter is held to the same cases.
 TEST_P(CopyTest, ThePlainConverterWritesTheSame)
 {
-    const oracle::PlainResult plain = oracle::PlainConvert(GetParam().source, false);
+    const oracle::PlainResult plain = oracle::PlainConvert(*GetParam().source, false);
     EXPECT_EQ(plain.outcome, oracle::Outcome::Converted);
-    EXPECT_EQ(plain.copy, GetParam().expected);
+    EXPECT_EQ(plain.copy, *GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversion, CopyTest, testing::ValuesIn(CopyCases()), CaseName<CopyCase>);
 
 struct OutcomeCase {
     const char* name;
-    Bytes source;
+    SharedBytes source;
     FileResult result;
     OutcomeReason reason;
     Damage damage = Damage::None;
@@ -324,13 +388,18 @@ std::vector<OutcomeCase> OutcomeCases()
     const Bytes openSysex = Join({Header(0, 1), Track(Join({Marker(), Bytes {0x00, 0xF0, 0x10, 0x01, 0x02}}))});
     const Bytes cutMeta =
         Join({Header(0, 1), TrackDeclared(30, Join({Marker(), Bytes {0x00, 0xFF, 0x01, 0x09, 'a'}}))});
-    const Bytes bigText(kStreamBufferSize + 44 * 1024, 'x');
     return {
         {"a marker split across two events is not found when the second is larger than a read buffer",
-         InOneTrack(Join({Meta(0, 0x01, Text("by (C)Tun")), Meta(0, 0x01, Join({Text("ari"), bigText})), eot})),
+         +[] {
+             return InOneTrack(Join({Meta(0, 0x01, Text("by (C)Tun")),
+                                     Meta(0, 0x01, Join({Text("ari"), Bytes(kBigTextSize, 'x')})), EndOfTrack()}));
+         },
          FileResult::Refused, OutcomeReason::NotMakerFile},
         {"a marker split across a small event and a larger lyric is not found",
-         InOneTrack(Join({Meta(0, 0x02, Text("(C)T")), Lyric(0, "unari" + std::string(bigText.size(), 'l')), eot})),
+         +[] {
+             return InOneTrack(
+                 Join({Meta(0, 0x02, Text("(C)T")), Lyric(0, "unari" + std::string(kBigTextSize, 'l')), EndOfTrack()}));
+         },
          FileResult::Refused, OutcomeReason::NotMakerFile},
         {"format 2 is refused", Join({Header(2, 1), Track(Join({Marker(), eot}))}), FileResult::Refused,
          OutcomeReason::FormatTwoOrHigher},
@@ -408,7 +477,7 @@ TEST_P(OutcomeTest, KeepsNoCopy)
     const OutcomeCase& c = GetParam();
     for (bool exportLyrics : {false, true}) {
         SCOPED_TRACE(exportLyrics ? "lyrics exported" : "lyrics not exported");
-        const ConversionRun run = RunConversion(c.source, {.exportLyrics = exportLyrics});
+        const ConversionRun run = RunConversion(*c.source, {.exportLyrics = exportLyrics});
         ExpectNoCopy(c, run);
     }
 }
@@ -416,7 +485,7 @@ TEST_P(OutcomeTest, KeepsNoCopy)
 TEST_P(OutcomeTest, ThePlainConverterEndsTheSame)
 {
     const OutcomeCase& c = GetParam();
-    const oracle::PlainResult plain = oracle::PlainConvert(c.source, false);
+    const oracle::PlainResult plain = oracle::PlainConvert(*c.source, false);
     const oracle::Outcome expected = c.reason == OutcomeReason::FormatTwoOrHigher ? oracle::Outcome::FormatRefused
         : c.reason == OutcomeReason::NotMakerFile                                 ? oracle::Outcome::NotMakerFile
                                                                                   : oracle::Outcome::Damaged;
