@@ -8,6 +8,8 @@
 #
 # Usage: hidpi_window_test.sh ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP
 set -euo pipefail
+# shellcheck source=tests/x11/script_support.sh
+source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 
 odelix="$1"
 render="$2"
@@ -66,16 +68,7 @@ finish() {
   exit "$status"
 }
 trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# Safety nets only: every step that could hang ends within its limit.
-run() {
-  local limit="$1"
-  shift
-  timeout --kill-after=5 "$limit" "$@"
-}
+exit_on_signals
 
 start_odelix() {
   local name="$1"
