@@ -24,6 +24,7 @@ test_packages=(
   libxtst-dev                  # the test's own pointer driver and drag source
   imagemagick                  # screenshots of the real window
   sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)
+  python3-gi gir1.2-gtk-3.0    # a Wayland program's drag there (GTK 3)
 )
 
 # Building the Debian package and checking what is installed.

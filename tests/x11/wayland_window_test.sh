@@ -4,8 +4,11 @@
 # out a drag it is handed; the window must be where the X server says,
 # its menu must open at the pointer and its stored place must be its place.
 # And with SDL told to use Wayland and no X display, odelix ends at once.
+# A Wayland program's drag over the message box is refused (sway's Xwayland
+# sends it to the box itself, past its XdndProxy), and the box still closes
+# on a click on OK after it.
 #
-# Usage: tests/x11/wayland_window_test.sh ODELIX ODELIX_XPOINTER ODELIX_XPOPUPS
+# Usage: tests/x11/wayland_window_test.sh ODELIX ODELIX_XPOINTER ODELIX_XPOPUPS ODELIX_XDND_DROP
 # Exit status: 0 passed, 1 failed, 77 skipped (no sway, or it cannot run here).
 set -euo pipefail
 # shellcheck source=tests/x11/script_support.sh
@@ -14,6 +17,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
 odelix="$1"
 xpointer="$2"
 xpopups="$3"
+xdnd_drop="$4"
+drag_source="$(dirname "${BASH_SOURCE[0]}")/wayland_drag_source.py"
 readonly title="Tunari Odelix"
 readonly skip=77
 
@@ -29,6 +34,8 @@ skip_test() {
 for tool in sway Xwayland xhost xwininfo setpriv timeout; do
   command -v "$tool" >/dev/null || skip_test "$tool is not installed (scripts/install-deps.sh installs it)"
 done
+/usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null ||
+  skip_test "python3-gi with GTK 3 is not installed (scripts/install-deps.sh installs it)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wayland.XXXXXX")"
 chmod 0755 "$work"
@@ -79,6 +86,7 @@ if ((EUID == 0)); then
 fi
 cat >"$work/sway.config" <<CONFIG
 xwayland force
+for_window [title="odelix drag source"] floating enable, move position 1000 450
 exec sh -c 'xhost +si:localuser:root >"$runtime/xhost.out" 2>&1; echo "\$DISPLAY" >"$runtime/display.new"; mv "$runtime/display.new" "$runtime/display"'
 CONFIG
 chmod 0644 "$work/sway.config"
@@ -139,6 +147,43 @@ settled() {
 }
 wait_until 10 "the window did not settle" settled
 echo "shown at $x $y" >&2
+
+# ---- a Wayland program's drag over the box for a refused file: refused at
+# once (the drag source is never asked for the file), and the box then
+# closes on a click on OK
+songs="$work/songs"
+mkdir -m 0755 "$songs"
+run 30 /usr/bin/python3 - "$songs/Other Maker.mid" <<'EOF' || fail "python3 could not write the other maker's song"
+import struct
+import sys
+
+track = b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00"
+with open(sys.argv[1], "wb") as song:
+    song.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
+EOF
+cp "$songs/Other Maker.mid" "$songs/Dragged.mid"
+chmod 0644 "$songs"/*.mid
+titled() { [[ "$(run 10 xwininfo -root -tree | grep -c "\"$title\"")" == "$1" ]]; }
+run 30 "$xdnd_drop" $((x + 155)) $((y + 80)) "$songs/Other Maker.mid" || fail "odelix did not take the refused file"
+wait_until 10 "no message box after the drop of a refused file" titled 2
+read -r box_x box_y box_w box_h < <(run 10 xwininfo -root -tree |
+  awk -v t="\"$title\"" 'index($0, t) && !/ 310x130\+/ {split($(NF-1), g, /[x+]/); print g[3], g[4], g[1], g[2]}')
+[[ -n "${box_h:-}" ]] || fail "the message box has no place"
+# From the drag source's window (sway puts it at 1000 450) over the box's
+# middle, then a click on OK (centred, 23 pixels above the box's bottom).
+status=0
+run 60 "${as_user[@]}" env -i PATH="/usr/bin:/bin" HOME="$work/home" XDG_RUNTIME_DIR="$runtime" \
+  WAYLAND_DISPLAY="$wayland_socket" GDK_BACKEND=wayland /usr/bin/python3 "$drag_source" "$songs/Dragged.mid" \
+  1100 575 $((box_x + box_w / 2)) $((box_y + box_h / 2)) $((box_x + box_w / 2)) $((box_y + box_h - 23)) \
+  </dev/null >"$work/drag.log" 2>&1 || status=$?
+((status == 0)) && grep -qx "drag-end" "$work/drag.log" ||
+  fail "the Wayland drag did not end (status $status): $(cat "$work/drag.log")"
+! grep -qx "data-requested" "$work/drag.log" || fail "the box took the Wayland drag: the file was asked for"
+grep -q "^drag-failed" "$work/drag.log" || fail "the Wayland drag was not refused: $(cat "$work/drag.log")"
+wait_until 10 "the message box did not close on a click on OK after the Wayland drag" titled 1
+[[ ! -e "$songs/no_Lyric/Dragged.mid" ]] || fail "the file dragged over the box was converted"
+kill -0 "$odelix_pid" 2>/dev/null || fail "odelix ended after the Wayland drag"
+echo "a Wayland drag over the box: $(tr '\n' ' ' <"$work/drag.log")" >&2
 
 # ---- a drag by a grey point of its face: sway moves it, or leaves it
 from_x=$((x + 40))

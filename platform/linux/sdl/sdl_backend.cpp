@@ -302,9 +302,12 @@ void DestroySurface(SurfaceId id)
     auto found = State().surfaces.find(id);
     if (found == State().surfaces.end())
         return;
+    if (auto refusing = RefusingSurfaces().find(id); refusing != RefusingSurfaces().end()) {
+        x11::ForgetWindow(refusing->second);
+        RefusingSurfaces().erase(refusing);
+    }
     SDL_DestroyWindow(found->second.window);
     State().surfaces.erase(found);
-    RefusingSurfaces().erase(id);
 }
 
 void SetTitle(SurfaceId id, const std::string& title)
@@ -708,8 +711,10 @@ void RenewDropRefusal(SurfaceId id)
     auto found = RefusingSurfaces().find(id);
     Display* display = nullptr;
     Window window = 0;
-    if (found != RefusingSurfaces().end() && X11WindowOf(id, display, window) && window != found->second)
+    if (found != RefusingSurfaces().end() && X11WindowOf(id, display, window) && window != found->second) {
+        x11::ForgetWindow(found->second);
         SetDropTarget(id, false);
+    }
 }
 
 // Where the window manager carries out moves (every EWMH one, and the

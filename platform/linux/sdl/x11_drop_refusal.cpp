@@ -1,8 +1,13 @@
 #include "platform/linux/sdl/x11_drop_refusal.h"
 
-#include <X11/Xatom.h>
-
 #include <memory>
+#include <set>
+
+#include <X11/Xatom.h>
+// XESetWireToEvent; its min and max macros would hide std's.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 #include "platform/linux/sdl/x11_errors.h"
 
@@ -21,6 +26,8 @@ struct Refusal {
     std::unique_ptr<::Display, CloseDisplay> display;
     Window proxy = None;
     Atom xdndProxy = None;
+    Atom xdndEnter = None;
+    Atom xdndLeave = None;
     Atom xdndPosition = None;
     Atom xdndStatus = None;
     Atom xdndDrop = None;
@@ -44,6 +51,8 @@ Refusal* Open(const char* displayName)
     auto made = std::make_unique<Refusal>();
     ::Display* d = display.get();
     made->xdndProxy = XInternAtom(d, "XdndProxy", False);
+    made->xdndEnter = XInternAtom(d, "XdndEnter", False);
+    made->xdndLeave = XInternAtom(d, "XdndLeave", False);
     made->xdndPosition = XInternAtom(d, "XdndPosition", False);
     made->xdndStatus = XInternAtom(d, "XdndStatus", False);
     made->xdndDrop = XInternAtom(d, "XdndDrop", False);
@@ -80,13 +89,70 @@ void Answer(const Refusal& refusal, Window source, Atom type, Window target)
     XSendEvent(d, source, False, NoEventMask, &reply);
 }
 
+// Answers one drag message sent to the proxy or to a refusing window;
+// false for any other message.
+bool AnswerDragMessage(const Refusal& refusal, const XClientMessageEvent& message)
+{
+    if (message.format != 32)
+        return false;
+    const auto source = static_cast<Window>(message.data.l[0]);
+    const Window target = message.window;
+    if (message.message_type == refusal.xdndPosition)
+        Answer(refusal, source, refusal.xdndStatus, target);
+    else if (message.message_type == refusal.xdndDrop)
+        Answer(refusal, source, refusal.xdndFinished, target);
+    else if (message.message_type != refusal.xdndEnter && message.message_type != refusal.xdndLeave)
+        return false;
+    return true;
+}
+
+// The windows on SDL's connection that refuse drops.
+std::set<Window>& RefusingWindows()
+{
+    static std::set<Window> windows;
+    return windows;
+}
+
+using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
+WireToEvent& SdlClientMessages()
+{
+    static WireToEvent convert = nullptr;
+    return convert;
+}
+
+// Every client message that reaches SDL's connection passes here. Some drag
+// sources (the X window manager of wlroots compositors, carrying a Wayland
+// program's drag) send the drag messages to the window itself and pass over
+// its XdndProxy; SDL would accept those and take the files, and the source
+// would be left waiting for a drop that never finishes. They are answered
+// with a refusal here and never reach SDL.
+Bool FilterClientMessage(::Display* display, XEvent* event, xEvent* wire)
+{
+    const Bool converted = SdlClientMessages()(display, event, wire);
+    if (!converted || event->type != ClientMessage || !RefusingWindows().count(event->xclient.window))
+        return converted;
+    const auto& refusal = TheRefusal();
+    return refusal && AnswerDragMessage(*refusal, event->xclient) ? False : converted;
+}
+
+void FilterSdlClientMessages(::Display* sdlDisplay)
+{
+    if (!SdlClientMessages())
+        SdlClientMessages() = XESetWireToEvent(sdlDisplay, ClientMessage, FilterClientMessage);
+}
+
 } // namespace
 
 void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse)
 {
+    if (refuse)
+        RefusingWindows().insert(window);
+    else
+        RefusingWindows().erase(window);
     Refusal* refusal = refuse ? Open(DisplayString(sdlDisplay)) : TheRefusal().get();
     if (!refusal)
         return;
+    FilterSdlClientMessages(sdlDisplay);
     // A window SDL has just made reaches the server first.
     XSync(sdlDisplay, False);
     ::Display* d = refusal->display.get();
@@ -115,16 +181,15 @@ void AnswerRefusedDrags()
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
-        if (event.type != ClientMessage || event.xclient.format != 32)
-            continue;
         // Sent to the proxy, addressed to the window the pointer is over.
-        const auto source = static_cast<Window>(event.xclient.data.l[0]);
-        const Window target = event.xclient.window;
-        if (event.xclient.message_type == refusal->xdndPosition)
-            Answer(*refusal, source, refusal->xdndStatus, target);
-        else if (event.xclient.message_type == refusal->xdndDrop)
-            Answer(*refusal, source, refusal->xdndFinished, target);
+        if (event.type == ClientMessage)
+            AnswerDragMessage(*refusal, event.xclient);
     }
+}
+
+void ForgetWindow(Window window)
+{
+    RefusingWindows().erase(window);
 }
 
 void CloseDropRefusal()

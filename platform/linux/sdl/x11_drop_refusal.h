@@ -9,8 +9,11 @@
 namespace platform::x11 {
 
 // Makes window (on SDL's connection to the display) refuse drops, or hands
-// its drags back to SDL.
+// its drags back to SDL. Drag messages sent to the window itself, past its
+// proxy, are refused too, before SDL sees them.
 void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse);
+// Forgets a window that refused drops and is gone.
+void ForgetWindow(Window window);
 // The connection the refusals are answered on; -1 before the first one.
 int RefusalConnection();
 // Answers the drag messages that have come in; never waits.
