@@ -12,6 +12,11 @@ namespace {
 
 constexpr std::size_t kLyricBufferSize = 16 * 1024;
 constexpr std::size_t kBufferGranule = 4096;
+// Where a window waits for its messages, it hears from the conversion after
+// each read buffer: 128 KiB keep that within about 100 ms even where the
+// walk runs hundreds of times slower than usual (a loaded machine, a
+// sanitizer build), at a cost the window's user does not see.
+constexpr std::size_t kKeptAliveBufferSize = 128 * 1024;
 
 // Buffers as large as the file, within bounds: a typical song takes one read,
 // and a large file streams through the largest buffers.
@@ -150,7 +155,8 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         return;
     }
 
-    const std::size_t readBufferSize = ReadBufferSizeFor(source.Get());
+    const std::size_t readBufferSize =
+        std::min(ReadBufferSizeFor(source.Get()), state.keepAlive ? kKeptAliveBufferSize : kStreamBufferSize);
     ByteReader in(source.Get(), readBufferSize);
     if (state.keepAlive) {
         const std::uint64_t total = FileSize(source.Get());
