@@ -60,6 +60,19 @@ TEST(ScreenScale, XftDpiIsReadFromTheResourcesAndGdkScaleIsAWholeNumber)
     EXPECT_EQ(platform::GdkScale(nullptr), 0);
 }
 
+TEST(ScreenScale, XftDpiWinsOverGdkScaleWhichWinsOverNothing)
+{
+    struct Case {
+        double xftDpi;
+        const char* gdkScale;
+        int scale;
+    };
+    for (const Case& c : {Case {192, "3", 2}, Case {96, "2", 1}, Case {288, "1", 3}, Case {192, nullptr, 2},
+                          Case {0, "3", 3}, Case {0, "x", 1}, Case {0, nullptr, 1}})
+        EXPECT_EQ(platform::DisplayScale(c.xftDpi, c.gdkScale), c.scale)
+            << "Xft.dpi " << c.xftDpi << ", GDK_SCALE " << (c.gdkScale ? c.gdkScale : "unset");
+}
+
 // Every pixel of `scaled` is the pixel of `plain` whose block holds it.
 int PixelsOffTheirBlock(const Picture& plain, const Picture& scaled, int scale)
 {
@@ -152,8 +165,7 @@ TEST_P(HiDpiTest, TheWindowStandsAtTheStoredPlaceInScreenPixelsAndADragThereIsSt
     ASSERT_TRUE(GetWindowRect(state.mainWindow, &place));
     EXPECT_EQ(place.right - place.left, 310 * Scale());
     EXPECT_EQ(place.bottom - place.top, 130 * Scale());
-    const platform::headless::HeadlessSurface* surface =
-        platform::headless::FindSurface(state.mainWindow->surface);
+    const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(state.mainWindow->surface);
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->width, 310 * Scale());
     EXPECT_EQ(surface->height, 130 * Scale());
@@ -260,8 +272,7 @@ TEST_P(HiDpiTest, AMessageBoxIsCentredOverItsOwnerEachPixelABlock)
 TEST_P(HiDpiTest, TheDesktopGetsTheIconAtSixteenThirtyTwoAndFortyEight)
 {
     Start();
-    const platform::headless::HeadlessSurface* surface =
-        platform::headless::FindSurface(state.mainWindow->surface);
+    const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(state.mainWindow->surface);
     ASSERT_TRUE(surface);
     ASSERT_EQ(surface->icon.size(), 3u);
     constexpr int kSizes[] = {16, 32, 48};
@@ -272,9 +283,8 @@ TEST_P(HiDpiTest, TheDesktopGetsTheIconAtSixteenThirtyTwoAndFortyEight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values(2, 3), [](const auto& scale) {
-    return "x" + std::to_string(scale.param);
-});
+INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values(2, 3),
+                         [](const auto& scale) { return "x" + std::to_string(scale.param); });
 
 class ScaleOverrideTest : public WindowModeTest {
 protected:

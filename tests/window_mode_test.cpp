@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/batch_pump.h"
 #include "app/drop_batch.h"
 #include "app/failure_report.h"
 #include "app/outcome_text.h"
@@ -558,6 +560,38 @@ TEST_F(DropBatchTest, ALongPathIsTakenWhole)
     Drop({folderPath + "/song.mid"});
     EXPECT_EQ(state.convertedCount, 1);
     EXPECT_TRUE(FileExists(folderPath + "/no_Lyric/song.mid"));
+}
+
+// Asked to end during a file, the program goes on with it only when what is
+// left would be done within kFinishWithinMilliseconds: at the pace of what
+// is done, and before anything is done at 20 MB a second.
+TEST_F(WindowModeTest, AskedToEndDuringAFileItFinishesItOnlyWhenWhatIsLeftIsDoneSoon)
+{
+    constexpr std::uint64_t kMiB = 1024 * 1024;
+    Start();
+    ShowFileStarting(state, "/music/big.mid");
+    // What is done below took at least 50 ms; the cases hold for up to 16 s.
+    const DWORD fileStart = GetTickCount();
+    while (GetTickCount() - fileStart < 50)
+        std::this_thread::yield();
+    state.exitRequested = kFlagOn;
+    struct Case {
+        std::uint64_t done;
+        std::uint64_t total;
+        bool goesOn;
+        const char* why;
+    };
+    for (const Case& c : {
+             Case {0, 4 * kMiB, true, "4 MiB at 20 MB/s take 210 ms"},
+             Case {0, 64 * kMiB, false, "64 MiB at 20 MB/s take 3.4 s"},
+             Case {kMiB, 1024 * kMiB, false, "the rest takes over 1000 times what 1 MiB took"},
+             Case {kMiB / 16, kMiB / 16 + 4 * kMiB, false, "slower than 20 MB/s: the rest takes 64 times as long"},
+             Case {1024 * kMiB, 1040 * kMiB, true, "faster than 20 MB/s: the rest takes a 64th as long"},
+             Case {64 * kMiB, 64 * kMiB, true, "nothing is left"},
+         })
+        EXPECT_EQ(KeepWindowAlive(state, c.done, c.total), c.goesOn)
+            << c.done << " of " << c.total << " bytes done: " << c.why;
+    EXPECT_LT(GetTickCount() - fileStart, 16000u) << "too slow a machine for the cases above";
 }
 
 TEST(FailureMessage, NamesEachFileWithItsReasonInTheCurrentLanguage)

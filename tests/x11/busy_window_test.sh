@@ -12,7 +12,9 @@
 #   The batch is sized from how long odelix takes on this machine on the
 #   command line, to last BUSY_BATCH_SECONDS (default 24) at that speed.
 #   Every check during the batch is made and reported; the exit status is 1
-#   when any failed. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
+#   when any failed, 77 when all passed but the machine converts even the
+#   largest file allowed too fast to tell an abandoned file from a finished
+#   one. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
 #   logs and profiles in a new folder in it.
 set -euo pipefail
 # shellcheck source=tests/x11/script_support.sh
@@ -326,39 +328,76 @@ odelix_pid=""
 ((status == 0)) || check_failed "odelix ended with status $status on SIGTERM after the batch"
 grep -qx '\[Tunari Odelix\]' "$profile" 2>/dev/null || check_failed "no profile $profile after SIGTERM"
 
-# ---- e. second run: Alt+F4 during a big file ends it within a second
+# ---- e. second run: Alt+F4 during a file of seconds ends it within a second
 
-# Big files that take the window longer than a second altogether, then
-# small ones that a stopped batch never reaches.
+# One file that takes the window about huge_ms at the command line's pace
+# (as far as most_huge_mib allows), an earlier copy of it, then small ones
+# that a stopped batch never reaches. Its share shows after a second; then
+# Alt+F4 comes with over a second of the file left, which must be
+# abandoned: finishing it would miss the bound.
+readonly huge_ms=4500
+readonly most_huge_mib=2048
+readonly least_left_ms=1500
+huge_mib=$((big_mib * huge_ms / (big_ms > 0 ? big_ms : 1)))
+((huge_mib >= 16)) || huge_mib=16
+((huge_mib <= most_huge_mib)) || huge_mib=$most_huge_mib
 stop="$work/stop"
-generate links "$work/big.mid" "$stop" big $(((2000 + big_ms - 1) / (big_ms > 0 ? big_ms : 1) + 1)) >"$work/stop-big-list.txt"
+mkdir -p "$stop/no_Lyric"
+generate dense "$stop/huge.mid" "$huge_mib"
+huge_bytes="$(stat -c %s "$stop/huge.mid")"
+printf 'an earlier copy\n' >"$stop/no_Lyric/huge.mid"
+cp "$stop/no_Lyric/huge.mid" "$work/earlier-copy"
 generate links "$work/song.mid" "$stop" song 3 >"$work/stop-song-list.txt"
-mapfile -t stop_files < <(cat "$work/stop-big-list.txt" "$work/stop-song-list.txt")
+mapfile -t stop_files < <(echo "$stop/huge.mid" && cat "$work/stop-song-list.txt")
 start_odelix stop
 wait_for_window "second run"
+stop_x=$win_x
+stop_y=$win_y
 run 30 "$xdnd_drop" $((win_x + 155)) $((win_y + 80)) "${stop_files[@]}" 2>"$work/xdnd-stop.log" ||
   fail "odelix did not take the batch of ${#stop_files[@]} files on the second run: $(cat "$work/xdnd-stop.log")"
-# The first big file is under way once the folder stands and the program
-# has read well into it.  (Its copy has no name before it is complete.)
+drop_us="$(now_us)"
+
+# The bytes the program has read, its small files at the start included.
 read_so_far() {
   local pid
   pid="$(pgrep -P "$odelix_pid" -x odelix | head -n 1)"
   [[ -n "$pid" ]] && sed -n 's/^rchar: //p' "/proc/$pid/io" 2>/dev/null
 }
-deadline=$((SECONDS + 30))
-until [[ -d "$stop/no_Lyric" ]] && (($(read_so_far || echo 0) > big_mib * 1024 * 1024 / 2)); do
-  if ! odelix_alive; then
-    status=0
-    wait "$odelix_pid" || status=$?
-    odelix_pid=""
-    fail "odelix ended with status $status before it was well into the second run's batch: $(cat "$work/odelix-stop.log")"
-  fi
-  ((SECONDS < deadline)) || fail "odelix was not half through the first big file of the second run's batch within 30s of the drop"
-  sleep 0.01
-done
+huge_under_way() {
+  odelix_alive && cmp -s "$stop/no_Lyric/huge.mid" "$work/earlier-copy" &&
+    [[ -z "$(find "$stop/no_Lyric" -name 'song-*' -print -quit)" ]]
+}
+
+# ---- f. the share shown during the file moves
+
+# The window shows the hints or the bare name, then shares; five different
+# pictures of it are three shares at least, one "0 %" at most.
+status=0
+run 30 "$xpointer" count-pictures "$win_x" "$win_y" "$width" "$height" 5 20 >/dev/null 2>"$work/shares.log" ||
+  status=$?
+if ((status != 0)); then
+  check_failed "(f) the share of a file of seconds did not move: $(cat "$work/shares.log")"
+elif ! huge_under_way; then
+  check_failed "(f) the window showed five different pictures only once the file of seconds was over: its share did not move"
+fi
+huge_under_way || fail "the file of seconds was over before Alt+F4 (raise huge_ms)"
+read_bytes="$(read_so_far || echo 0)"
+elapsed_ms=$((($(now_us) - drop_us) / 1000))
+((read_bytes > 0 && elapsed_ms > 0)) || fail "odelix had read nothing of the file of seconds ${elapsed_ms} ms after the drop"
+left_ms=$(((huge_bytes - read_bytes) * elapsed_ms / read_bytes))
+echo "busy_window_test: the window read $((read_bytes / 1024 / 1024)) of ${huge_mib} MiB in ${elapsed_ms} ms;" \
+  "at that pace the rest takes ${left_ms} ms"
+# A machine that converts most_huge_mib within huge_ms cannot show here
+# that the file is abandoned rather than finished: that is reported as a
+# skip once every other check has passed.
+too_fast=no
+if ((left_ms < least_left_ms)); then
+  ((huge_mib == most_huge_mib)) ||
+    fail "only ${left_ms} ms of the ${huge_mib} MiB file were left at Alt+F4, not $least_left_ms (raise huge_ms)"
+  too_fast=yes
+fi
+
 look_up_window || fail "the second run's window is gone"
-stop_x=$win_x
-stop_y=$win_y
 key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
 exit_us=""
 deadline=$((SECONDS + 60))
@@ -380,12 +419,15 @@ else
   grep -qx '\[Tunari Odelix\]' "$profile" && grep -qx "x=$stop_x" "$profile" && grep -qx "y=$stop_y" "$profile" ||
     check_failed "(e) after Alt+F4 during the batch the profile lacks [Tunari Odelix] with x=$stop_x y=$stop_y:"$'\n'"$(cat "$profile")"
 fi
-left="$(find "$stop/no_Lyric" -name '.odelix-*' 2>/dev/null || true)"
-[[ -z "$left" ]] || check_failed "(e) after Alt+F4 during the batch staging files are left: $left"
-for song in $(cat "$work/stop-song-list.txt"); do
-  [[ ! -e "$stop/no_Lyric/$(basename "$song")" ]] ||
-    check_failed "(e) after Alt+F4 during a big file the batch went on to $(basename "$song")"
-done
+cmp -s "$stop/no_Lyric/huge.mid" "$work/earlier-copy" ||
+  check_failed "(e) after Alt+F4 during a file of seconds its earlier copy was replaced: the file was finished, not abandoned"
+left="$(find "$stop/no_Lyric" -mindepth 1 ! -name huge.mid)"
+[[ -z "$left" ]] || check_failed "(e) after Alt+F4 during a file of seconds no_Lyric holds more than its earlier copy: $left"
 
 ((failures == 0)) || fail "$failures checks failed"
+if [[ "$too_fast" == yes ]]; then
+  echo "busy_window_test: skipped: every check passed, but only ${left_ms} ms of the largest file allowed" \
+    "($most_huge_mib MiB) were left at Alt+F4, too little to tell an abandoned file from a finished one"
+  exit 77
+fi
 echo "busy_window_test: passed"

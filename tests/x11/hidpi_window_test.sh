@@ -3,8 +3,8 @@
 # desktops do): 620 by 260 pixels on the screen, each pixel of the 96-DPI
 # face a block of two by two, its place in the profile in screen pixels,
 # a drop, a right click and a drag at the scaled points; the icon for the
-# desktop at 16, 32 and 48 pixels; ODELIX_SCALE over Xft.dpi, and GDK_SCALE
-# where the screen says no DPI.  Runs inside tests/x11/x11_session.sh.
+# desktop at 16, 32 and 48 pixels; ODELIX_SCALE over Xft.dpi, Xft.dpi over
+# GDK_SCALE, and GDK_SCALE where the screen says no DPI.  Runs inside tests/x11/x11_session.sh.
 #
 # Usage: hidpi_window_test.sh ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP
 set -euo pipefail
@@ -230,7 +230,8 @@ expect_clean_exit "Alt+F4"
   fail "the profile holds x=$(key_of x) y=$(key_of y), not the screen place 242 169"
 echo "a drag moves it by screen pixels, and the profile stores the place in screen pixels"
 
-# ---- ODELIX_SCALE=1 overrides Xft.dpi; without Xft.dpi GDK_SCALE counts
+# ---- ODELIX_SCALE=1 overrides Xft.dpi, Xft.dpi overrides GDK_SCALE; without
+# Xft.dpi GDK_SCALE counts
 
 start_odelix override ODELIX_SCALE=1
 expect_window_at 242 169 310 130 "ODELIX_SCALE=1 at Xft.dpi 192"
@@ -238,11 +239,18 @@ run 10 "$xpointer" click $((242 + 40)) $((169 + 124)) 1 || fail "odelix_xpointer
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit "Alt+F4 with ODELIX_SCALE=1"
 
+start_odelix both GDK_SCALE=3
+expect_window_at 242 169 "$width" "$height" "GDK_SCALE=3 at Xft.dpi 192"
+run 10 "$xpointer" click $((242 + scale * 40)) $((169 + scale * 124)) 1 || fail "odelix_xpointer could not click"
+run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 with GDK_SCALE=3 at Xft.dpi 192"
+
 run 10 xrdb -remove || fail "xrdb could not remove the resources"
 start_odelix gdk-scale GDK_SCALE=3
 expect_window_at 242 169 930 390 "GDK_SCALE=3 without Xft.dpi"
 run 10 "$xpointer" click $((242 + 3 * 40)) $((169 + 3 * 124)) 1 || fail "odelix_xpointer could not click"
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit "Alt+F4 with GDK_SCALE=3"
-echo "ODELIX_SCALE=1 shows it at 310x130 on that screen, and GDK_SCALE=3 at 930x390 where no Xft.dpi is set"
+echo "ODELIX_SCALE=1 shows it at 310x130 on that screen, GDK_SCALE=3 leaves it at ${width}x$height there," \
+  "and GDK_SCALE=3 shows it at 930x390 where no Xft.dpi is set"
 echo "PASS"

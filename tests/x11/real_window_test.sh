@@ -361,13 +361,24 @@ run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
 wait_for_titled 2 "after the drop of a refused file (the main window and its message box)"
 run 30 import -window root "$work/box.png" || true
 # While the box is open the window takes no files, and the drag source is
-# told so; the same drop after the box has closed converts. Window (20,65)
-# is on the face beside the box, which is centred over the window.
+# told so by the messages XDND names for it: XdndStatus without accept, and
+# XdndFinished without accept for a source that drops all the same; also
+# for a source that passes over the window's XdndProxy. The same drop after
+# the box has closed converts. Window (20,65) is on the face beside the
+# box, which is centred over the window.
 cp "$songs/Song One.mid" "$songs/Song Two.mid"
-status=0
-run 30 "$xdnd_drop" $((240 + 20)) $((170 + 65)) "$songs/Song Two.mid" 2>"$work/xdnd-refused.txt" || status=$?
-((status == 1)) && grep -q "XdndStatus without accept" "$work/xdnd-refused.txt" ||
-  fail "a drop while the box is open was not refused to the drag source (status $status: $(cat "$work/xdnd-refused.txt"))"
+for refused in "|XdndStatus without accept)" "--drop-anyway|all the same (XdndFinished without accept)" \
+  "--drop-anyway --past-proxy|all the same (XdndFinished without accept)"; do
+  options="${refused%%|*}"
+  answer="${refused#*|}"
+  status=0
+  # shellcheck disable=SC2086 # the options are words
+  run 30 "$xdnd_drop" $options $((240 + 20)) $((170 + 65)) "$songs/Song Two.mid" 2>"$work/xdnd-refused.txt" ||
+    status=$?
+  ((status == 1)) && grep -qF "$answer" "$work/xdnd-refused.txt" ||
+    fail "a drop ${options:+($options) }while the box is open was not refused to the drag source with \"$answer\"" \
+      "(status $status: $(cat "$work/xdnd-refused.txt"))"
+done
 run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
 wait_for_titled 1 "after Return in the message box"
 [[ ! -e "$songs/no_Lyric/Song Two.mid" ]] || fail "the drop refused while the box was open was converted"
@@ -427,7 +438,7 @@ expect_picture_at "$menu_x" "$menu_y" "$work/expected-menu.png" "the menu after 
 # The first item, "Help && Info...", 17 pixels high inside the menu's 3-pixel edge.
 run 30 "$xpointer" click $((menu_x + 40)) $((menu_y + 3 + 8)) 1 || fail "odelix_xpointer could not click"
 readonly help_title="Tunari Odelix for Windows 9x"
-found="$(run 15 "$xpointer" find-window "$help_title" 10)" || fail "no window "$help_title" after the help item"
+found="$(run 15 "$xpointer" find-window "$help_title" 10)" || fail "no window \"$help_title\" after the help item"
 help_place="${found% *}"
 read -r help_x help_y _ _ <<<"$help_place"
 [[ "$help_place" == "$(((1024 - 400) / 2)) $(((768 - 340) / 2)) 400 340" ]] ||

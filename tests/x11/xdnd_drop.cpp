@@ -1,14 +1,24 @@
-// odelix_xdnd_drop [--vanish] X Y FILE...: drops files on the window at X Y
-// the way a file manager does, as an XDND source, so that the program under
-// test gets them from its toolkit's drop support.
+// odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] X Y FILE...:
+// drops files on the window at X Y the way a file manager does, as an XDND
+// source, so that the program under test gets them from its toolkit's drop
+// support.
 //
 // With --vanish the source sends XdndEnter, XdndPosition and XdndDrop and
 // is gone, its window destroyed, before the target can answer any of them,
 // as a file manager that quits or crashes in the middle of a drop.
+// With --drop-anyway a refused drag is dropped all the same, as some
+// sources do, and the drop must be answered with an XdndFinished that
+// refuses it too. With --past-proxy the messages go to the window itself,
+// passing over its XdndProxy, as wlroots' X window manager sends them.
+//
+// Every answer is checked by type and fields: XdndPosition is answered
+// with XdndStatus, XdndDrop with XdndFinished, each naming the target
+// window; a refusal names no action.
 //
 // Exit status: 0 the target took the files (with --vanish: the drop was
 // sent), 1 it refused them, there was no target or it did not answer in
-// time, 2 bad arguments or no display.
+// time, 2 bad arguments or no display, 3 the target's answer broke the
+// protocol.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -33,6 +43,12 @@ constexpr std::chrono::seconds kFinishTimeout {10};
 
 // An outcome for exit status 1.
 class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An answer of the wrong type or with the wrong fields: exit status 3.
+class Broken : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -195,10 +211,16 @@ bool Send(Display* display, Window to, Window target, Atom type, long l0, long l
     return TakeError(display) == 0;
 }
 
+struct Options {
+    bool vanish = false;
+    bool drop_anyway = false;
+    bool past_proxy = false;
+};
+
 class Drag {
 public:
-    Drag(Display* display, const Atoms& atoms, std::string uri_list)
-        : display_(display), atoms_(atoms), source_(display), uri_list_(std::move(uri_list))
+    Drag(Display* display, const Atoms& atoms, std::string uri_list, Options options)
+        : display_(display), atoms_(atoms), source_(display), uri_list_(std::move(uri_list)), options_(options)
     {
     }
 
@@ -210,11 +232,10 @@ private:
     // XDND version both sides speak.
     long Begin(int x, int y);
     void Serve(const XSelectionRequestEvent& request);
-    bool IsFromTarget(const XEvent& event, Atom type) const
-    {
-        return event.type == ClientMessage && event.xclient.message_type == type &&
-            static_cast<Window>(event.xclient.data.l[0]) == target_.window;
-    }
+    // The target's next XdndStatus or XdndFinished, serving the selection
+    // meanwhile; nothing when the deadline passed first.
+    std::optional<XClientMessageEvent> NextAnswer(Clock::time_point deadline);
+    std::string Name(Atom atom) const;
     void Message(Atom type, long l1, long l2, long l3, long l4)
     {
         if (!Send(display_, target_.messages, target_.window, type, Long(source_.get()), l1, l2, l3, l4))
@@ -227,6 +248,7 @@ private:
     const Atoms& atoms_;
     SourceWindow source_;
     std::string uri_list_;
+    Options options_;
     Target target_;
     Time time_ = CurrentTime;
 };
@@ -249,8 +271,42 @@ long Drag::Begin(int x, int y)
     if (!target)
         throw Refused("no XdndAware window at " + std::to_string(x) + "," + std::to_string(y));
     target_ = *target;
-    FollowProxy(display_, target_, atoms_);
+    if (options_.past_proxy)
+        target_.messages = target_.window;
+    else
+        FollowProxy(display_, target_, atoms_);
     return std::min(kOurVersion, target_.version);
+}
+
+std::string Drag::Name(Atom atom) const
+{
+    if (atom == None)
+        return "None";
+    const XPtr<char> name(XGetAtomName(display_, atom));
+    TakeError(display_);
+    return name ? name.get() : "atom " + std::to_string(atom);
+}
+
+std::optional<XClientMessageEvent> Drag::NextAnswer(Clock::time_point deadline)
+{
+    for (;;) {
+        const auto event = NextEvent(display_, deadline);
+        if (!event)
+            return std::nullopt;
+        if (event->type == SelectionRequest) {
+            Serve(event->xselectionrequest);
+        } else if (event->type == SelectionClear && event->xselectionclear.selection == atoms_.selection) {
+            throw Refused("lost the XdndSelection selection before the drop finished");
+        } else if (event->type == ClientMessage) {
+            const XClientMessageEvent& message = event->xclient;
+            if (message.message_type != atoms_.status && message.message_type != atoms_.finished)
+                throw Broken("the target sent " + Name(message.message_type) + " to the drag source");
+            if (message.format != 32 || static_cast<Window>(message.data.l[0]) != target_.window)
+                throw Broken(Name(message.message_type) + " names window " + std::to_string(message.data.l[0]) +
+                             ", not the target " + std::to_string(target_.window));
+            return message;
+        }
+    }
 }
 
 void Drag::Run(int x, int y)
@@ -261,21 +317,20 @@ void Drag::Run(int x, int y)
     Message(atoms_.enter, version << 24, Long(atoms_.uri_list), 0, 0);
     Message(atoms_.position, 0, (long {x} << 16) | y, Long(time_), Long(atoms_.action_copy));
 
-    const auto answer_by = Clock::now() + kStatusTimeout;
-    for (;;) {
-        const auto event = NextEvent(display_, answer_by);
-        if (!event) {
+    const auto status = NextAnswer(Clock::now() + kStatusTimeout);
+    if (!status) {
+        Leave();
+        throw Refused("the target did not answer the drag (no XdndStatus)");
+    }
+    if (status->message_type != atoms_.status)
+        throw Broken("the target answered XdndPosition with " + Name(status->message_type) + ", not XdndStatus");
+    const bool accepted = (status->data.l[1] & 1) != 0;
+    if (!accepted) {
+        if (status->data.l[4] != None)
+            throw Broken("XdndStatus refused the files with the action " + Name(status->data.l[4]) + ", not None");
+        if (!options_.drop_anyway) {
             Leave();
-            throw Refused("the target did not answer the drag (no XdndStatus)");
-        }
-        if (event->type == SelectionRequest) {
-            Serve(event->xselectionrequest);
-        } else if (IsFromTarget(*event, atoms_.status)) {
-            if ((event->xclient.data.l[1] & 1) == 0) {
-                Leave();
-                throw Refused("the target refused the files (XdndStatus without accept)");
-            }
-            break;
+            throw Refused("the target refused the files (XdndStatus without accept)");
         }
     }
 
@@ -283,20 +338,28 @@ void Drag::Run(int x, int y)
 
     const auto finish_by = Clock::now() + kFinishTimeout;
     for (;;) {
-        const auto event = NextEvent(display_, finish_by);
-        if (!event)
+        const auto answer = NextAnswer(finish_by);
+        if (!answer)
             throw Refused("the target did not finish the drop (no XdndFinished)");
-        if (event->type == SelectionRequest) {
-            Serve(event->xselectionrequest);
-        } else if (event->type == SelectionClear && event->xselectionclear.selection == atoms_.selection) {
-            throw Refused("lost the XdndSelection selection before the drop finished");
-        } else if (IsFromTarget(*event, atoms_.finished)) {
-            // Before version 5 XdndFinished carries no verdict.
-            if (version >= 5 && (event->xclient.data.l[1] & 1) == 0)
-                throw Refused("the target did not take the files (XdndFinished without accept)");
-            return;
-        }
-        // Targets may send XdndStatus again while they read the data.
+        // Targets that took the drag may send XdndStatus again while they
+        // read the data; one that refused it has nothing more to say.
+        if (answer->message_type == atoms_.status && accepted)
+            continue;
+        if (answer->message_type != atoms_.finished)
+            throw Broken("the target answered XdndDrop with " + Name(answer->message_type) + ", not XdndFinished");
+        // Before version 5 XdndFinished carries no verdict.
+        const bool taken = version < 5 || (answer->data.l[1] & 1) != 0;
+        if (version >= 5 && !taken && answer->data.l[2] != None)
+            throw Broken("XdndFinished refused the drop with the action " + Name(answer->data.l[2]) + ", not None");
+        if (!accepted && taken)
+            throw Broken("XdndFinished took a drop that XdndStatus had refused");
+        if (!accepted)
+            throw Refused(
+                "the target refused the files (XdndStatus without accept) and the drop made all the same "
+                "(XdndFinished without accept)");
+        if (!taken)
+            throw Refused("the target did not take the files (XdndFinished without accept)");
+        return;
     }
 }
 
@@ -346,10 +409,21 @@ void Drag::Serve(const XSelectionRequestEvent& request)
 int main(int argc, char** argv)
 {
     try {
-        const bool vanish = argc > 1 && std::string_view(argv[1]) == "--vanish";
-        const int first = vanish ? 2 : 1;
-        if (argc < first + 3) {
-            std::cerr << "usage: odelix_xdnd_drop [--vanish] X Y FILE...\n";
+        Options options;
+        int first = 1;
+        for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+            const std::string_view option = argv[first];
+            if (option == "--vanish")
+                options.vanish = true;
+            else if (option == "--drop-anyway")
+                options.drop_anyway = true;
+            else if (option == "--past-proxy")
+                options.past_proxy = true;
+            else
+                throw Failure("unknown option " + std::string(option));
+        }
+        if (argc < first + 3 || (options.vanish && options.drop_anyway)) {
+            std::cerr << "usage: odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] X Y FILE...\n";
             return 2;
         }
         const int x = ParseInt(argv[first], "X");
@@ -357,8 +431,8 @@ int main(int argc, char** argv)
         const std::vector<std::string> files(argv + first + 2, argv + argc);
         const DisplayPtr display = OpenDisplay(true);
         const Atoms atoms(display.get());
-        Drag drag(display.get(), atoms, UriList(files));
-        if (vanish)
+        Drag drag(display.get(), atoms, UriList(files), options);
+        if (options.vanish)
             drag.RunAndVanish(x, y);
         else
             drag.Run(x, y);
@@ -366,6 +440,9 @@ int main(int argc, char** argv)
     } catch (const Refused& refused) {
         std::cerr << "odelix_xdnd_drop: " << refused.what() << '\n';
         return 1;
+    } catch (const Broken& broken) {
+        std::cerr << "odelix_xdnd_drop: " << broken.what() << '\n';
+        return 3;
     } catch (const std::exception& error) {
         std::cerr << "odelix_xdnd_drop: " << error.what() << '\n';
         return 2;

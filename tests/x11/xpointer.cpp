@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,8 @@ constexpr std::string_view kUsage =
     "       odelix_xpointer wait-gone WINDOWID|TITLE [TIMEOUT_S=10]\n"
     "       odelix_xpointer wait-pixel X Y RRGGBB [TIMEOUT_S=10]   prints when the screen showed it\n"
     "       odelix_xpointer timed-key COMBO      prints when the key went out\n"
+    "       odelix_xpointer count-pictures X Y W H COUNT [TIMEOUT_S=10]   waits until the screen's rectangle\n"
+    "                                            has shown COUNT different pictures\n"
     "Times are microseconds since 1970, as bash's EPOCHREALTIME counts them.\n";
 
 constexpr milliseconds kPoll {50};
@@ -271,6 +274,36 @@ int WaitPixel(Display* display, int x, int y, std::string_view hex, Clock::time_
     return 1;
 }
 
+// Polls a rectangle of the screen as often as the server answers and
+// counts the different pictures it shows, so that a text that changes
+// every 100 ms is seen at each of its values.
+int CountPictures(Display* display, int x, int y, int width, int height, int count, Clock::time_point deadline)
+{
+    if (width < 1 || height < 1 || count < 1)
+        throw UsageError("W, H and COUNT must be at least 1");
+    std::set<std::string> seen;
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        XImage* image = XGetImage(display, root, x, y, static_cast<unsigned int>(width),
+                                  static_cast<unsigned int>(height), AllPlanes, ZPixmap);
+        if (image != nullptr) {
+            seen.emplace(image->data, static_cast<std::size_t>(image->bytes_per_line) * image->height);
+            XDestroyImage(image);
+        }
+        TakeError(display);
+        if (seen.size() >= static_cast<std::size_t>(count)) {
+            std::cout << MicrosecondsSinceEpoch() << std::endl;
+            return 0;
+        }
+        if (Clock::now() >= deadline)
+            break;
+        Sleep(milliseconds(5));
+    }
+    std::cerr << "odelix_xpointer: the screen at " << x << ' ' << y << " showed " << seen.size()
+              << " different pictures, not " << count << '\n';
+    return 1;
+}
+
 int Run(const Args& args)
 {
     if (args.size() == 0)
@@ -281,7 +314,8 @@ int Run(const Args& args)
         return 0;
     }
 
-    const bool drives = command != "find-window" && command != "wait-gone" && command != "wait-pixel";
+    const bool drives =
+        command != "find-window" && command != "wait-gone" && command != "wait-pixel" && command != "count-pictures";
     const DisplayPtr owner = OpenDisplay(drives);
     Display* display = owner.get();
 
@@ -310,6 +344,10 @@ int Run(const Args& args)
     } else if (command == "wait-pixel") {
         args.Expect(4, 5);
         return WaitPixel(display, args.Int(1, "X"), args.Int(2, "Y"), args[3], Deadline(args, 4));
+    } else if (command == "count-pictures") {
+        args.Expect(6, 7);
+        return CountPictures(display, args.Int(1, "X"), args.Int(2, "Y"), args.Int(3, "W"), args.Int(4, "H"),
+                             args.Int(5, "COUNT"), Deadline(args, 6));
     } else if (command == "find-window") {
         args.Expect(2, 3);
         return FindWindow(display, args[1], Deadline(args, 2));

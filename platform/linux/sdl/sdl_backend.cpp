@@ -203,19 +203,16 @@ void ScreenSize(int& width, int& height)
 // Where Xwayland already scales the program's windows, Xft.dpi stays 96.
 int ScreenScale()
 {
+    double dpi = 0;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver && SDL_strcmp(driver, "x11") == 0) {
         if (Display* display = XOpenDisplay(nullptr)) {
             const char* resources = XResourceManagerString(display);
-            const double dpi = resources ? XftDpi(resources) : 0;
+            dpi = resources ? XftDpi(resources) : 0;
             XCloseDisplay(display);
-            if (dpi > 0)
-                return WholeScale(dpi);
         }
     }
-    if (const int scale = GdkScale(SDL_getenv("GDK_SCALE")))
-        return scale;
-    return 1;
+    return DisplayScale(dpi, SDL_getenv("GDK_SCALE"));
 }
 
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window);

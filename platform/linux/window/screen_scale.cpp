@@ -75,4 +75,13 @@ int GdkScale(const char* value)
     return WholeNumber(value, kMostScreenScale);
 }
 
+int DisplayScale(double xftDpi, const char* gdkScale)
+{
+    if (xftDpi > 0)
+        return WholeScale(xftDpi);
+    if (const int scale = GdkScale(gdkScale))
+        return scale;
+    return 1;
+}
+
 } // namespace platform

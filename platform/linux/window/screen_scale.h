@@ -21,6 +21,10 @@ int AskedScale(const char* value);
 double XftDpi(std::string_view resources);
 // What GDK_SCALE says: a whole number of at least 1; 0 when it says none.
 int GdkScale(const char* value);
+// The display's own scale: from its Xft.dpi (0 when the resources set
+// none), else from GDK_SCALE, else 1: Xft.dpi speaks for the screen,
+// GDK_SCALE only for GTK's programs.
+int DisplayScale(double xftDpi, const char* gdkScale);
 
 // The scale the window system shows its windows at, fixed when the display
 // is opened: ODELIX_SCALE when it names one, else the display's.
