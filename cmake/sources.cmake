@@ -3,10 +3,12 @@
 # Paths are absolute, so that the separate test projects can use them.
 get_filename_component(odelix_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# Helpers both platform sides share: the command tail, Windows-1252 text.
+# Helpers both platform sides share: the command tail, Windows-1252 text,
+# file names made safe to show.
 set(ODELIX_PLATFORM_COMMON_SOURCES
   platform/common/command_tail.cpp
   platform/common/cp1252.cpp
+  platform/common/shown_names.cpp
 )
 
 # What command-line mode needs: the program entry, the per-file procedure,
@@ -36,6 +38,7 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/single_instance.cpp
   app/web_site.cpp
   app/window_mode.cpp
+  app/window_place.cpp
   core/window_mode_state.cpp
   ui/drawing.cpp
   ui/help_window.cpp
@@ -77,6 +80,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/menus.cpp
   platform/linux/window/message_box.cpp
   platform/linux/window/messages.cpp
+  platform/linux/window/monitors.cpp
   platform/linux/window/painting.cpp
   platform/linux/window/popup_menu.cpp
   platform/linux/window/screen_scale.cpp
