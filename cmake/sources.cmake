@@ -112,6 +112,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
   tests/convert_test.cpp
   tests/menu_language_test.cpp
   tests/process_file_test.cpp
+  tests/shown_names_test.cpp
   tests/single_instance_test.cpp
   tests/streams_test.cpp
   tests/text_table_test.cpp
@@ -126,6 +127,7 @@ set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
 # tools that draw the README's pictures.
 set(ODELIX_HEADLESS_DRIVER_SOURCES tests/support/headless_display.cpp)
 set(ODELIX_LINUX_TEST_SOURCES
+  tests/failure_box_names_test.cpp
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
@@ -137,6 +139,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/profile_test.cpp
   tests/web_site_test.cpp
   tests/window_mode_test.cpp
+  tests/window_place_test.cpp
   tests/window_system_test.cpp
 )
 set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)
