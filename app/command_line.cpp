@@ -3,6 +3,7 @@
 #include "app/outcome_text.h"
 #include "app/process_file.h"
 #include "platform/common/command_tail.h"
+#include "platform/common/shown_names.h"
 
 std::vector<std::string> SplitCommandTail(const std::string& tail)
 {
@@ -25,13 +26,18 @@ void RunCommandLineBatch(AppState& state, Report& report)
         // the exit status; the blanks between names give none.
         if (!HasMidExtension(name)) {
             if (!name.empty())
-                report << "odelix: " << name << ": " << DescribeOutcome(PassedOver()) << '\n';
+                report << "odelix: " << platform::TerminalName(name) << ": " << DescribeOutcome(PassedOver()) << '\n';
             continue;
         }
         ProcessFile(state, name);
         const FileResult result = state.lastOutcome.result;
-        if (result == FileResult::Refused || result == FileResult::Failed)
-            report << "odelix: " << name << ": " << DescribeOutcome(state.lastOutcome) << '\n';
+        if (result == FileResult::Refused || result == FileResult::Failed) {
+            // A name's controls are quoted, so that it can neither work the
+            // terminal nor begin a line of its own.
+            FileOutcome shown = state.lastOutcome;
+            shown.subject = platform::TerminalName(shown.subject);
+            report << "odelix: " << platform::TerminalName(name) << ": " << DescribeOutcome(shown) << '\n';
+        }
     }
     report.Flush();
 }

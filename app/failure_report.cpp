@@ -3,11 +3,12 @@
 #include "app/outcome_text.h"
 #include "platform/common/cp1252.h"
 #include "platform/common/file_names.h"
+#include "platform/common/shown_names.h"
 #include "ui/text_table.h"
 
 std::string ShownName(const std::string& fileSystemName)
 {
-    return platform::Utf8ToCp1252(fileSystemName);
+    return platform::VisibleControls(platform::Utf8ToCp1252(fileSystemName));
 }
 
 std::string FailureMessage(const AppState& state, const std::vector<FailedFile>& failures)

@@ -16,5 +16,6 @@ inline constexpr std::size_t kListedFailures = 10;
 
 std::string FailureMessage(const AppState& state, const std::vector<FailedFile>& failures);
 
-// A file system name as the program's 8-bit text shows it.
+// A file system name as the program's 8-bit text shows it, on one line:
+// its control characters as visible escapes.
 std::string ShownName(const std::string& fileSystemName);

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/api/win_api.h"
@@ -19,6 +20,12 @@ UINT ReadKey(const char* key, INT fallback)
     return GetProfileInt(kSettingsSection, key, fallback);
 }
 
+// A place read as the signed number the profile holds.
+std::int16_t ReadCoordinate(const char* key, INT fallback)
+{
+    return Coordinate16(static_cast<INT>(ReadKey(key, fallback)));
+}
+
 Flag ReadFlag(const char* key, INT fallback)
 {
     return ReadKey(key, fallback) != 0 ? kFlagOn : kFlagOff;
@@ -36,10 +43,15 @@ std::string FlagText(Flag flag)
 
 } // namespace
 
+std::int16_t Coordinate16(std::int64_t value)
+{
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(value, INT16_MIN, INT16_MAX));
+}
+
 void LoadSettings(AppState& state)
 {
-    state.windowX = static_cast<std::int16_t>(ReadKey("x", kDefaultX));
-    state.windowY = static_cast<std::int16_t>(ReadKey("y", kDefaultY));
+    state.windowX = ReadCoordinate("x", kDefaultX);
+    state.windowY = ReadCoordinate("y", kDefaultY);
     state.notOnTop = ReadFlag("h", kDefaultNotOnTop);
     state.extractLyrics = ReadFlag("e", kDefaultExtractLyrics);
     // Only the low 8 bits count; a value that names no language is German.
@@ -63,10 +75,10 @@ void SaveSettingsWithPlace(AppState& state)
 {
     RECT place {};
     if (GetWindowRect(state.mainWindow, &place)) {
-        state.windowX = static_cast<std::int16_t>(place.left);
-        state.windowY = static_cast<std::int16_t>(place.top);
-        state.windowWidth = static_cast<std::int16_t>(place.right - place.left);
-        state.windowHeight = static_cast<std::int16_t>(place.bottom - place.top);
+        state.windowX = Coordinate16(place.left);
+        state.windowY = Coordinate16(place.top);
+        state.windowWidth = Coordinate16(std::int64_t(place.right) - place.left);
+        state.windowHeight = Coordinate16(std::int64_t(place.bottom) - place.top);
     }
     SaveSettings(state);
 }

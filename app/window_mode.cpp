@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/web_site.h"
+#include "app/window_place.h"
 #include "core/window_mode_state.h"
 #include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
@@ -63,6 +64,11 @@ bool StartWindowMode(AppState& state)
     BuildPopupMenu(state);
     BuildTextTable(state);
     SetLanguage(state, state.language);
+    // A place that a profile gives, or that was taken on another set of
+    // monitors, may be out of reach on this one.
+    const POINT place = ReachablePlace(state.windowX, state.windowY, state.windowWidth, state.windowHeight);
+    state.windowX = Coordinate16(place.x);
+    state.windowY = Coordinate16(place.y);
     if (!CreateMainWindow(state)) {
         const DWORD error = GetLastError();
         ReleaseResources(state);

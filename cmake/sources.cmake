@@ -3,10 +3,12 @@
 # Paths are absolute, so that the separate test projects can use them.
 get_filename_component(odelix_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-# Helpers both platform sides share: the command tail, Windows-1252 text.
+# Helpers both platform sides share: the command tail, Windows-1252 text,
+# file names made safe to show.
 set(ODELIX_PLATFORM_COMMON_SOURCES
   platform/common/command_tail.cpp
   platform/common/cp1252.cpp
+  platform/common/shown_names.cpp
 )
 
 # What command-line mode needs: the program entry, the per-file procedure,
@@ -36,6 +38,7 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/single_instance.cpp
   app/web_site.cpp
   app/window_mode.cpp
+  app/window_place.cpp
   core/window_mode_state.cpp
   ui/drawing.cpp
   ui/help_window.cpp
@@ -77,6 +80,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/menus.cpp
   platform/linux/window/message_box.cpp
   platform/linux/window/messages.cpp
+  platform/linux/window/monitors.cpp
   platform/linux/window/painting.cpp
   platform/linux/window/popup_menu.cpp
   platform/linux/window/screen_scale.cpp
@@ -108,6 +112,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
   tests/convert_test.cpp
   tests/menu_language_test.cpp
   tests/process_file_test.cpp
+  tests/shown_names_test.cpp
   tests/single_instance_test.cpp
   tests/streams_test.cpp
   tests/text_table_test.cpp
@@ -122,6 +127,7 @@ set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
 # tools that draw the README's pictures.
 set(ODELIX_HEADLESS_DRIVER_SOURCES tests/support/headless_display.cpp)
 set(ODELIX_LINUX_TEST_SOURCES
+  tests/failure_box_names_test.cpp
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
   tests/help_window_test.cpp
@@ -133,6 +139,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/profile_test.cpp
   tests/web_site_test.cpp
   tests/window_mode_test.cpp
+  tests/window_place_test.cpp
   tests/window_system_test.cpp
 )
 set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)

@@ -123,6 +123,35 @@ TEST_F(EndToEndTest, ReportsFailedFilesWithStatusTwo)
     EXPECT_EQ(FolderEntries(Path("no_Lyric")), std::vector<std::string> {"good.mid"});
 }
 
+#if !defined(ODELIX_CRLF_LINES) // Windows names hold no C0 controls
+TEST_F(EndToEndTest, NamesWithControlsAreQuotedOneLineEachAndTheShellReadsThemBack)
+{
+    // A title change and a forged line in a name, and a folder name with a
+    // line end in the reason.
+    const std::string title = "t\x1B]0;owned\a\r\nodelix: fine.mid: converted.mid";
+    const std::string folder = "d\n";
+    WriteBytes(Path(title), Join({Header(0, 1), Track(EndOfTrack())}));
+    std::filesystem::create_directory(Path(folder));
+    WriteBytes(Path(folder + "/song.mid"), MakerFile({}));
+    WriteBytes(Path(folder + "/no_Lyric"), Text("in the way"));
+    const Result result = Run({title, folder + "/song.mid", "x\x1B[2J.txt"});
+    EXPECT_EQ(result.status, 2);
+    const std::string quotedTitle = "'t'$'\\033'']0;owned'$'\\a\\r\\n''odelix: fine.mid: converted.mid'";
+    const std::string quotedSong = "'d'$'\\n''/song.mid'";
+    const std::string lines[] = {
+        "odelix: " + quotedTitle + ": not a Tunari file\n",
+        "odelix: " + quotedSong + ": cannot create folder 'd'$'\\n''/no_Lyric': a file of that name is in the way\n",
+        "odelix: 'x'$'\\033''[2J.txt': not a .mid file\n",
+    };
+    EXPECT_EQ(result.err, lines[0] + lines[1] + lines[2]);
+    // What a user copies from a line names the file.
+    for (const std::string& quoted : {quotedTitle, quotedSong}) {
+        const std::string command = "cd " + Quoted(folder_.Path().string()) + " && test -f " + quoted;
+        EXPECT_EQ(std::system(("bash -c " + Quoted(command)).c_str()), 0) << quoted;
+    }
+}
+#endif
+
 TEST_F(EndToEndTest, AFullDiskLeavesNoPartialCopyAndKeepsTheEarlierOne)
 {
     // Larger than the file size limit below, so the copy's writes fail.

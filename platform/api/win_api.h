@@ -16,6 +16,10 @@
 //   EndPaint, GetDC, ReleaseDC,           DPI, shown at the monitor's    at the screen's scale)
 //   GetClientRect, GetStockObject's       whole-number scale:
 //   fonts, LoadIcon, DrawIcon             scaled_windows.h)
+//   MonitorFromRect, GetMonitorInfo       the system (USER32)            window/ (the display's
+//                                                                        monitors and work areas:
+//                                                                        SDL's displays, the
+//                                                                        headless screen)
 //   DragAcceptFiles, DragFinish           the system (SHELL32)           window/
 //   DragQueryFile                         platform/windows (UTF-8 names  window/
 //                                         over DragQueryFileW)

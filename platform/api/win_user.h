@@ -26,6 +26,7 @@ ODELIX_DECLARE_HANDLE(HICON);
 ODELIX_DECLARE_HANDLE(HMENU);
 ODELIX_DECLARE_HANDLE(HDROP);
 ODELIX_DECLARE_HANDLE(HGDIOBJ);
+ODELIX_DECLARE_HANDLE(HMONITOR);
 #undef ODELIX_DECLARE_HANDLE
 // Brushes, pens and fonts are GDI objects and take each other's place
 // where Windows lets them.
@@ -229,6 +230,19 @@ constexpr int SW_SHOW = 5;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
 
+// MonitorFromRect, and what GetMonitorInfo tells of a monitor.
+constexpr DWORD MONITOR_DEFAULTTONULL = 0x00000000;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 0x00000001;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 0x00000002;
+constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
+
+struct MONITORINFO {
+    DWORD cbSize; // sizeof(MONITORINFO), set by the caller
+    RECT rcMonitor;
+    RECT rcWork; // without the desktop's panels and docks
+    DWORD dwFlags;
+};
+
 // SetClassLongPtr (the 16-bit GCW_HBRBACKGROUND, widened).
 constexpr int GCLP_HBRBACKGROUND = -10;
 
@@ -290,6 +304,10 @@ BOOL GetClientRect(HWND hWnd, RECT* lpRect);
 BOOL SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL BringWindowToTop(HWND hWnd);
 int GetSystemMetrics(int nIndex);
+// The monitor that the rectangle overlaps most; where it overlaps none, the
+// one nearest to it, the primary one or nullptr, as dwFlags says.
+HMONITOR MonitorFromRect(const RECT* lprc, DWORD dwFlags);
+BOOL GetMonitorInfo(HMONITOR hMonitor, MONITORINFO* lpmi);
 // The top-level window of the class (and title, unless nullptr): this
 // program's own, or else the one that the program holding this user's and
 // display's instance lock has open; nullptr when there is none.

@@ -35,10 +35,9 @@ bool IsContinuation(unsigned char b)
     return (b & 0xC0) == 0x80;
 }
 
-// The well-formed sequence at text[at]: its length, with its code point in
-// `c`; 0 when the bytes there are not a well-formed sequence (Unicode 15,
-// table 3-7: no overlongs, no surrogates, nothing above U+10FFFF).
-std::size_t Decode(std::string_view text, std::size_t at, char32_t& c)
+} // namespace
+
+std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
@@ -80,8 +79,6 @@ std::size_t Decode(std::string_view text, std::size_t at, char32_t& c)
     return length;
 }
 
-} // namespace
-
 char32_t Cp1252ToUnicode(unsigned char byte)
 {
     if (byte >= 0x80 && byte <= 0x9F)
@@ -96,7 +93,7 @@ std::string Utf8ToCp1252(std::string_view utf8)
     std::size_t at = 0;
     while (at < utf8.size()) {
         char32_t c = 0;
-        const std::size_t length = Decode(utf8, at, c);
+        const std::size_t length = DecodeUtf8(utf8, at, c);
         if (length == 0) {
             // Only this byte is dropped: the bytes after it are decoded
             // afresh, so each byte of a broken sequence gives one '?'.

@@ -146,6 +146,19 @@ key_of() {
   sed -n "/^\[Tunari Odelix\]/,/^\[/s/^$key=\([-0-9]*\)\r\?$/\1/p" "$file" | head -n 1
 }
 
+# ---- a place beyond every side of the screen (and beyond 16 bits) opens
+# the window on the screen's work area, and that place is written back
+
+set_section x=99999 y=-99999 h=0 e=0 l=1
+start_odelix off-screen
+expect_window_at $((1024 - width)) 0 "WIN.INI x=99999 y=-99999"
+run 30 "$xpointer" click $((1024 - width + 40)) 124 1 || fail "odelix_xpointer could not click"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit "Alt+F4 on the window moved onto the screen"
+[[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "$((1024 - width)) 0" ]] ||
+  fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place on the screen"
+echo "a stored place off the screen opens the window in the screen's right top corner, and is written so"
+
 # ---- the window at the place stored in WIN.INI, drawn as on Linux
 
 set_section x=40 y=50 h=0 e=0 l=1

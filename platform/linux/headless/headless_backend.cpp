@@ -15,6 +15,8 @@ struct HeadlessState {
     int screenWidth = 1024;
     int screenHeight = 768;
     int screenScale = 1;
+    // Empty: the whole screen is one monitor, all of it work area.
+    std::vector<MonitorArea> monitors;
     std::map<SurfaceId, HeadlessSurface> surfaces;
     SurfaceId nextId = 1;
     std::deque<BackendEvent> events;
@@ -62,6 +64,15 @@ void ScreenSize(int& width, int& height)
 int ScreenScale()
 {
     return State().screenScale;
+}
+
+std::vector<MonitorArea> Monitors()
+{
+    const HeadlessState& state = State();
+    if (!state.monitors.empty())
+        return state.monitors;
+    const ScreenRect screen {0, 0, state.screenWidth, state.screenHeight};
+    return {MonitorArea {screen, screen}};
 }
 
 SurfaceId CreateSurface(const SurfaceShape& shape)
@@ -235,6 +246,7 @@ const DisplayBackend kHeadlessBackend {
     .Close = Close,
     .ScreenSize = ScreenSize,
     .ScreenScale = ScreenScale,
+    .Monitors = Monitors,
     .CreateSurface = CreateSurface,
     .DestroySurface = DestroySurface,
     .SetTitle = SetTitle,
@@ -284,7 +296,13 @@ void Use(int screenWidth, int screenHeight, int screenScale)
     State().screenWidth = screenWidth;
     State().screenHeight = screenHeight;
     State().screenScale = screenScale;
+    State().monitors.clear();
     SelectDisplayBackend(kHeadlessBackend);
+}
+
+void UseMonitors(std::vector<MonitorArea> monitors)
+{
+    State().monitors = std::move(monitors);
 }
 
 const HeadlessSurface* FindSurface(SurfaceId id)

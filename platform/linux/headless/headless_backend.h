@@ -40,6 +40,10 @@ struct HeadlessSurface {
 // whole-number scale that the display tells (as an X screen's DPI does).
 void Use(int screenWidth = 1024, int screenHeight = 768, int screenScale = 1);
 
+// Gives the screen these monitors, the primary one first (until the next
+// Use); without them the whole screen is one monitor and all work area.
+void UseMonitors(std::vector<MonitorArea> monitors);
+
 // Queues an event for the window system to take as it pumps its messages.
 void Queue(BackendEvent event);
 // The surface under a screen point (the topmost first, then the newest), or 0.

@@ -198,6 +198,33 @@ void ScreenSize(int& width, int& height)
     }
 }
 
+// SDL's displays: the X screen's monitors as XRandR or Xinerama tell them
+// (else the screen), their usable parts cut by _NET_WORKAREA where the
+// window manager sets it.
+std::vector<MonitorArea> Monitors()
+{
+    const auto Rect = [](const SDL_Rect& r) { return ScreenRect {r.x, r.y, r.x + r.w, r.y + r.h}; };
+    std::vector<MonitorArea> monitors;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect bounds {};
+        if (SDL_GetDisplayBounds(i, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+            continue;
+        SDL_Rect usable {};
+        if (SDL_GetDisplayUsableBounds(i, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+            usable = bounds;
+        monitors.push_back(MonitorArea {Rect(bounds), Rect(usable)});
+    }
+    if (monitors.empty()) {
+        int width = 0;
+        int height = 0;
+        ScreenSize(width, height);
+        const ScreenRect screen {0, 0, width, height};
+        monitors.push_back(MonitorArea {screen, screen});
+    }
+    return monitors;
+}
+
 // The scale of the X screen: from its Xft.dpi (the resources xrdb loads
 // into the root window's RESOURCE_MANAGER), else from GDK_SCALE, else 1.
 // Where Xwayland already scales the program's windows, Xft.dpi stays 96.
@@ -753,6 +780,7 @@ const DisplayBackend kSdlBackend {
     .Close = Close,
     .ScreenSize = ScreenSize,
     .ScreenScale = ScreenScale,
+    .Monitors = Monitors,
     .CreateSurface = CreateSurface,
     .DestroySurface = DestroySurface,
     .SetTitle = SetTitle,

@@ -62,6 +62,21 @@ struct IconPicture {
     std::vector<std::uint32_t> pixels;
 };
 
+// A rectangle of the screen, right and bottom outside it.
+struct ScreenRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// One monitor of the screen: all of it, and the part of it that windows
+// are given (without the desktop's panels and docks).
+struct MonitorArea {
+    ScreenRect bounds;
+    ScreenRect work;
+};
+
 struct PointerState {
     int x = 0;
     int y = 0;
@@ -78,6 +93,8 @@ struct DisplayBackend {
     // The whole-number scale of the screen as the display tells it (from
     // its DPI); 1 where it tells none.
     int (*ScreenScale)();
+    // The monitors of the screen, the primary one first; never none.
+    std::vector<MonitorArea> (*Monitors)();
     SurfaceId (*CreateSurface)(const SurfaceShape& shape);
     void (*DestroySurface)(SurfaceId surface);
     void (*SetTitle)(SurfaceId surface, const std::string& title);
