@@ -19,7 +19,8 @@
 // nothing, as the system's own failures do, except close, which frees the
 // descriptor all the same, as Linux does.  ODELIX_FAULT_LOG, when set, names
 // a file that gets the line "CALL PATH" for each fault as it strikes.
-// Threads may make the calls at once.
+// Threads may make the calls at once.  Linked into a test program instead,
+// the shim is armed by the test (tests/support/fault_shim.h).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +36,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/fault_shim.h"
 
 namespace {
 
@@ -113,30 +116,39 @@ public:
     Plan()
     {
         inShim = true;
-        if (const char* faults = std::getenv("ODELIX_FAULTS")) {
-            std::string_view rest(faults);
-            while (!rest.empty()) {
-                const auto end = rest.find(';');
-                Fault fault {};
-                if (ParseFault(rest.substr(0, end), fault)) {
-                    faults_.push_back(fault);
-                } else if (rest.substr(0, end).find_first_not_of(' ') != std::string_view::npos) {
-                    std::fprintf(stderr, "fault shim: cannot read the fault \"%.*s\"\n",
-                                 static_cast<int>(rest.substr(0, end).size()), rest.data());
-                    std::abort();
-                }
-                rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-            }
-        }
+        const char* faults = std::getenv("ODELIX_FAULTS");
+        Arm(faults != nullptr ? faults : "");
         if (const char* log = std::getenv("ODELIX_FAULT_LOG"))
             log_ = Next<int (*)(const char*, int, ...)>("open")(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         inShim = false;
     }
 
-    bool Wants(Call call) const
+    void Arm(std::string_view faults)
     {
+        std::vector<Fault> armed;
+        while (!faults.empty()) {
+            const auto end = faults.find(';');
+            const std::string_view text = faults.substr(0, end);
+            Fault fault {};
+            if (ParseFault(text, fault)) {
+                armed.push_back(fault);
+            } else if (text.find_first_not_of(' ') != std::string_view::npos) {
+                std::fprintf(stderr, "fault shim: cannot read the fault \"%.*s\"\n", static_cast<int>(text.size()),
+                             text.data());
+                std::abort();
+            }
+            faults.remove_prefix(end == std::string_view::npos ? faults.size() : end + 1);
+        }
+        const std::lock_guard lock(mutex_);
+        faults_ = std::move(armed);
+        struck_ = 0;
+    }
+
+    bool Wants(Call call)
+    {
+        const std::lock_guard lock(mutex_);
         for (const Fault& fault : faults_) {
-            if (fault.call == call)
+            if (fault.call == call && !fault.struck)
                 return true;
         }
         return false;
@@ -154,6 +166,7 @@ public:
                 if (++fault.seen == fault.nth && error == 0) {
                     fault.struck = true;
                     error = fault.error;
+                    ++struck_;
                 }
             }
         }
@@ -165,9 +178,16 @@ public:
         return error;
     }
 
+    unsigned Struck()
+    {
+        const std::lock_guard lock(mutex_);
+        return struck_;
+    }
+
 private:
     std::mutex mutex_;
     std::vector<Fault> faults_;
+    unsigned struck_ = 0;
     int log_ = -1;
 };
 
@@ -262,6 +282,18 @@ int OpenThrough(int folder, const char* path, int flags, mode_t mode)
 } // namespace
 
 extern "C" {
+
+void ArmFileFaults(const char* faults)
+{
+    inShim = true;
+    ThePlan().Arm(faults);
+    inShim = false;
+}
+
+unsigned StruckFileFaults()
+{
+    return ThePlan().Struck();
+}
 
 int open(const char* path, int flags, ...)
 {
