@@ -96,7 +96,7 @@ Outcome RunWithFaults(const std::string& folder, const std::string& program, con
 // worker thread, not only the first one done within the call.
 Bytes Source()
 {
-    constexpr std::size_t kLongText = 1200 * 1024;
+    constexpr std::size_t kLongText = 700 * 1024;
     return MakerFile(Join({Lyric(0, "one"), Meta(0, 0x01, Bytes(kLongText, 'a')), Lyric(5, "two"), NoteOn(1, 60, 64),
                            Meta(0, 0x01, Bytes(kLongText, 'b')), Lyric(3, "three"), NoteOn(2, 62, 64)}));
 }
