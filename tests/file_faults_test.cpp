@@ -106,8 +106,8 @@ Bytes Source()
 struct ConversionFault {
     const char* name;
     // Placeholders: {source} the source's path, {copies} the no_Lyric
-    // folder's, {unnamed} the start of the path of a file
-    // made without a name, {staged} that of a staging file made with one.
+    // folder's, {unnamed} the start of the path of a copy made without a
+    // name, {staged} that of a staging file made with one.
     const char* faults;
     bool earlierCopy; // a copy from an earlier run stands in no_Lyric
     int status;
@@ -121,9 +121,6 @@ void PrintTo(const ConversionFault& row, std::ostream* out)
 {
     *out << row.name;
 }
-
-constexpr const char* kNoSpace = "No space left on device";
-constexpr const char* kIo = "Input/output error";
 
 // clang-format off
 const ConversionFault kConversionFaults[] = {
