@@ -156,9 +156,16 @@ set(ODELIX_END_TO_END_SUPPORT_SOURCES
 set(ODELIX_IO_ORDER_TEST_SOURCES tests/io_order_test.cpp)
 set(ODELIX_IO_TRACE_SHIM_SOURCES tests/support/io_trace_shim.cpp)
 set(ODELIX_WRITE_PROFILE_SOURCES tests/support/write_profile.cpp)
+# The program's answers to failing file calls: a shim loaded into it fails
+# the call a test names.
+set(ODELIX_FILE_FAULTS_TEST_SOURCES tests/file_faults_test.cpp)
+set(ODELIX_FAULT_SHIM_SOURCES tests/support/fault_shim.cpp)
+# The same in window mode, with the shim linked in.
+set(ODELIX_WINDOW_FAULTS_TEST_SOURCES tests/window_faults_test.cpp tests/support/fault_shim.cpp)
 
 foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
                       TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
-                      END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE)
+                      END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE FILE_FAULTS_TEST FAULT_SHIM
+                      WINDOW_FAULTS_TEST)
   list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)
 endforeach()
