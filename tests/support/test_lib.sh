@@ -140,7 +140,8 @@ wait_until() {
 # ---- the program
 
 # How a script starts the program (the default is "$odelix"), what its
-# messages call it, and how long it may run at most.
+# messages call it, and how long it may run at most (empty: no limit of its
+# own, and then $odelix_pid is the program's own process).
 odelix_command=()
 program_name=odelix
 odelix_limit=120
@@ -153,8 +154,10 @@ start_odelix() {
   local name="$1"
   shift
   ((${#odelix_command[@]} != 0)) || odelix_command=("$odelix")
+  local time_limit=()
+  [[ -z "$odelix_limit" ]] || time_limit=(timeout --kill-after=5 "$odelix_limit")
   odelix_log="$work/odelix-$name.log"
-  timeout --kill-after=5 "$odelix_limit" "${odelix_command[@]}" "$@" </dev/null >"$odelix_log" 2>&1 &
+  "${time_limit[@]}" "${odelix_command[@]}" "$@" </dev/null >"$odelix_log" 2>&1 &
   odelix_pid=$!
 }
 
