@@ -22,8 +22,8 @@ status=0
 report="$("$format" --dry-run --Werror "${files[@]}" 2>&1)" || status=$?
 if ((status != 0)); then
   echo "$report" >&2
-  echo "check-format: $(grep -c 'error: code should be clang-formatted' <<<"$report") places in the" \
-    "${#files[@]} C++ files are not laid out as .clang-format says" >&2
+  echo "check-format: clang-format would change $(grep -c 'error: code should be clang-formatted' <<<"$report") place(s) in the" \
+    "${#files[@]} C++ files (clang-format -i fixes them)" >&2
   exit 1
 fi
 echo "check-format: ${#files[@]} C++ files laid out as .clang-format says"
