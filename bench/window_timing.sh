@@ -5,18 +5,16 @@
 #
 #   tests/x11/x11_session.sh bench/window_timing.sh BUILD/odelix BUILD/tests/x11/odelix_xpointer [RUNS]
 set -euo pipefail
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/test_lib.sh"
 
 odelix="$1"
 xpointer="$2"
 runs="${3:-10}"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-window-timing.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+make_work window-timing
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/odelix"
-
-# Microseconds since 1970, as the tool prints them.
-now() { local t="$EPOCHREALTIME"; echo "${t/./}"; }
 
 # Median, fastest and slowest of microsecond counts, in milliseconds.
 summary() {
@@ -29,7 +27,7 @@ first_frame=()
 closing=()
 for ((run = 1; run <= runs; run++)); do
   printf '[Tunari Odelix]\nx=40\ny=50\nh=-1\n' >"$XDG_CONFIG_HOME/odelix/win.ini"
-  started="$(now)"
+  started="$(now_us)"
   "$odelix" </dev/null >"$work/odelix.log" 2>&1 &
   pid=$!
   # Window (14,110) is inside the white panel; the empty screen is black.
@@ -37,7 +35,7 @@ for ((run = 1; run <= runs; run++)); do
   first_frame+=($((shown - started)))
   pressed="$(timeout 30 "$xpointer" timed-key alt+F4)"
   wait "$pid"
-  closing+=($(($(now) - pressed)))
+  closing+=($(($(now_us) - pressed)))
 done
 
 echo "start to the first painted frame ($runs runs): $(printf '%s\n' "${first_frame[@]}" | summary)"

@@ -3,48 +3,10 @@
 files, valid and broken, into fuzz/corpus/ (or the folder given)."""
 
 import pathlib
-import struct
 import sys
 
-MARKER = b"(C)Tunari"
-
-
-def var_len(value: int) -> bytes:
-    groups = [value & 0x7F]
-    value >>= 7
-    while value:
-        groups.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(groups))
-
-
-def header(fmt: int, tracks: int, division: int = 96) -> bytes:
-    return b"MThd" + struct.pack(">IHHH", 6, fmt, tracks, division)
-
-
-def track(*events: bytes) -> bytes:
-    body = b"".join(events)
-    return b"MTrk" + struct.pack(">I", len(body)) + body
-
-
-def meta(delta: int, kind: int, data: bytes) -> bytes:
-    return var_len(delta) + bytes([0xFF, kind]) + var_len(len(data)) + data
-
-
-def marker() -> bytes:
-    return meta(0, 0x02, MARKER)
-
-
-def lyric(delta: int, text: str) -> bytes:
-    return meta(delta, 0x05, text.encode("ascii"))
-
-
-def note_on(delta: int, key: int, velocity: int = 0x40) -> bytes:
-    return var_len(delta) + bytes([0x90, key, velocity])
-
-
-def end_of_track(delta: int = 0) -> bytes:
-    return meta(delta, 0x2F, b"")
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tests" / "support"))
+from midi_files import end_of_track, header, lyric, marker, meta, note_on, track, var_len  # noqa: E402
 
 
 def song_track() -> bytes:

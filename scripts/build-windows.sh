@@ -89,7 +89,7 @@ sed "s/@VERSION@/$version/; s/\$/\r/" "$repo/resources/windows-readme.txt" >"$st
 releases=()
 for arch in x86_64 i686; do
   zip_file="$out/odelix-$version-windows-$arch.zip"
-  rm -rf "$stage/$folder" "$zip_file"
+  rm -rf "${stage:?}/${folder:?}" "$zip_file"
   mkdir -p "$stage/$folder"
   cp "$out/$arch/odelix.exe" "$stage/$folder/odelix.exe"
   cp "$stage/README.txt" "$stage/$folder/README.txt"

@@ -25,6 +25,8 @@ test_packages=(
   imagemagick                  # screenshots of the real window
   sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)
   python3-gi gir1.2-gtk-3.0    # a Wayland program's drag there (GTK 3)
+  shellcheck                   # the shell scripts' check
+  clang-format                 # the C++ files' layout check (clang-format 14)
 )
 
 # Building the Debian package and checking what is installed.

@@ -27,6 +27,20 @@ else
   failed=$((failed + 1))
 fi
 
+step "Checking every shell script with shellcheck"
+if "$repo/scripts/check-shell.sh"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
+step "Checking the layout of every C++ file with clang-format"
+if "$repo/scripts/check-format.sh"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 run_suite() {
   local name="$1"
   shift

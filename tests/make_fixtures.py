@@ -3,39 +3,12 @@
 differential fuzzer, into tests/fixtures/ (or the folder given)."""
 
 import pathlib
-import struct
 import sys
 
-MARKER = b"(C)Tunari"
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent / "support"))
+from midi_files import MARKER, end_of_track, header, lyric, meta, track  # noqa: E402
 
-
-def var_len(value: int) -> bytes:
-    groups = [value & 0x7F]
-    value >>= 7
-    while value:
-        groups.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(groups))
-
-
-def header(fmt: int, tracks: int) -> bytes:
-    return b"MThd" + struct.pack(">IHHH", 6, fmt, tracks, 96)
-
-
-def track(*events: bytes) -> bytes:
-    body = b"".join(events)
-    return b"MTrk" + struct.pack(">I", len(body)) + body
-
-
-def meta(delta: int, kind: int, data: bytes) -> bytes:
-    return var_len(delta) + bytes([0xFF, kind]) + var_len(len(data)) + data
-
-
-def lyric(delta: int, text: bytes) -> bytes:
-    return meta(delta, 0x05, text)
-
-
-END = meta(0, 0x2F, b"")
+END = end_of_track()
 
 FIXTURES = {
     # System real-time and common bytes between a lyric and the notes: the

@@ -5,18 +5,14 @@
 #
 # Usage: install_test.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 build="$1"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-for tool in desktop-file-validate appstreamcli man python3; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_commands desktop-file-validate appstreamcli man python3
 
-root="$(mktemp -d "${TMPDIR:-/tmp}/odelix-install.XXXXXX")"
-trap 'rm -rf "$root"' EXIT
+make_work install
+root="$work"
 DESTDIR="$root" cmake --install "$build" --prefix /usr >"$root.log" 2>&1 || {
   cat "$root.log" >&2
   rm -f "$root.log"

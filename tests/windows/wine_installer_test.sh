@@ -12,8 +12,8 @@
 # Runs in an X session (tests/x11/x11_session.sh) with WINEPREFIX set, as
 # scripts/test-windows.sh calls it.
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../x11/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 setup_exe="$1"
 odelix_exe="$2"
@@ -22,18 +22,11 @@ linux_odelix="$4"
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 readonly title="Tunari Odelix"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 [[ -n "${DISPLAY:-}" && -n "${WINEPREFIX:-}" ]] || fail "run this through x11_session.sh with WINEPREFIX set"
 for file in "$setup_exe" "$odelix_exe"; do
   [[ -f "$file" ]] || fail "no $file"
 done
-for tool in "$xpointer" "$linux_odelix"; do
-  [[ -x "$tool" ]] || fail "not a program: $tool"
-done
+need_programs "$0 SETUP_EXE ODELIX_EXE XPOINTER LINUX_ODELIX" "$xpointer" "$linux_odelix"
 
 user_dir="$WINEPREFIX/drive_c/users/$(id -un)"
 install_dir="$user_dir/AppData/Local/Programs/Odelix"
@@ -45,8 +38,7 @@ uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Odelix'
 application_key='HKCU\Software\Classes\Applications\odelix.exe'
 progid_key='HKCU\Software\Classes\Odelix.mid'
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wine-installer.XXXXXX")"
-trap 'rm -rf "$work"' EXIT
+make_work wine-installer
 
 # A registry value as `reg query` gives it: "TYPE DATA", or nothing (also
 # for a default value that is not set).
@@ -60,17 +52,6 @@ reg_value() {
 
 key_exists() {
   run 60 wine reg query "$1" >/dev/null 2>&1
-}
-
-# Waits up to 120 s for a condition, given as a command.
-wait_for() {
-  local why="$1"
-  shift
-  local deadline=$((SECONDS + 120))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "$why"
-    sleep 0.2
-  done
 }
 
 # Tunari files, and the copies the Linux program makes of them.
@@ -144,7 +125,7 @@ all_copies() {
     cmp -s "$expected/no_Lyric/$name" "$music/no_Lyric/$name" || return 1
   done
 }
-wait_for "Send to did not give the three copies within 120 s" all_copies
+wait_until 120 "Send to did not give the three copies" all_copies
 found="$(run 60 "$xpointer" find-window "$title" 50)" || fail "no window \"$title\" after Send to"
 read -r x y _ <<<"$found"
 run 30 "$xpointer" click $((x + 20)) $((y + 20)) 1 || fail "odelix_xpointer could not click"
@@ -162,6 +143,6 @@ nothing_left() {
   [[ ! -e "$install_dir" && ! -e "$start_menu_link" && ! -e "$send_to_link" ]] && ! key_exists "$uninstall_key" &&
     ! key_exists "$application_key" && ! key_exists "$progid_key" && ! key_exists 'HKCU\Software\Classes\.mid'
 }
-wait_for "the silent uninstall left files, shortcuts or keys behind" nothing_left
+wait_until 120 "the silent uninstall left files, shortcuts or keys behind" nothing_left
 grep -q '^\[Tunari Odelix\]' "$win_ini" || fail "the silent uninstall removed the user's settings"
 echo "the silent uninstall removes every file, shortcut and key and keeps the settings"

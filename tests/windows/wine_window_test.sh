@@ -8,8 +8,8 @@
 # Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES
 #   PICTURES: a folder that gets Wine's pictures of the window and the menu.
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../x11/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix_exe="$1"
 render="$2"
@@ -22,96 +22,28 @@ readonly title="Tunari Odelix"
 readonly width=310
 readonly height=130
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-for tool in "$render" "$xpointer" "$xdnd_drop" "$linux_odelix"; do
-  [[ -x "$tool" ]] || fail "not a program: $tool"
-done
+need_programs "$0 ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES" \
+  "$render" "$xpointer" "$xdnd_drop" "$linux_odelix"
 [[ -f "$odelix_exe" ]] || fail "no $odelix_exe"
-for tool in wine import convert compare chattr lsattr timeout cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_commands wine import convert compare chattr lsattr timeout cmp
 [[ -n "${DISPLAY:-}" && -n "${WINEPREFIX:-}" ]] || fail "run this through x11_session.sh with WINEPREFIX set"
 
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
 [[ -f "$win_ini" ]] || fail "the prefix has no win.ini yet"
 private_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Odelix/win.ini"
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wine-window.XXXXXX")"
-odelix_pid=""
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  chattr -i "$win_ini" 2>/dev/null || true
-  if [[ -n "$odelix_pid" ]]; then
-    kill -TERM "$odelix_pid" 2>/dev/null || true
-    wait "$odelix_pid" 2>/dev/null || true
-  fi
-  if ((status != 0)); then
-    mkdir -p "$pictures/failed"
-    cp -f "$work"/*.png "$work"/*.log "$pictures/failed/" 2>/dev/null || true
-    echo "wine_window_test: pictures and logs are in $pictures/failed" >&2
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
-
-start_odelix() {
-  run 300 wine "$odelix_exe" </dev/null >"$work/odelix-$1.log" 2>&1 &
-  odelix_pid=$!
+make_work wine-window
+on_exit() { chattr -i "$win_ini" 2>/dev/null || true; }
+on_failure() {
+  mkdir -p "$pictures/failed"
+  cp -f "$work"/*.png "$work"/*.log "$pictures/failed/" 2>/dev/null || true
+  echo "wine_window_test: pictures and logs are in $pictures/failed" >&2
 }
 
-odelix_alive() {
-  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
-}
-
-expect_clean_exit() {
-  local why="$1"
-  local deadline=$((SECONDS + 60))
-  while odelix_alive; do
-    ((SECONDS < deadline)) || fail "odelix.exe still runs 60 s after $why"
-    sleep 0.1
-  done
-  local status=0
-  wait "$odelix_pid" || status=$?
-  odelix_pid=""
-  ((status == 0)) || fail "odelix.exe ended with status $status after $why"
-}
-
-# Waits for the window to settle at X Y with its size, or the size W H
-# (Wine starts slowly, more so with every processor busy).
-expect_window_at() {
-  local x="$1" y="$2" why="$3" w="${4:-$width}" h="${5:-$height}"
-  local deadline=$((SECONDS + 120))
-  place="none"
-  until found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" && place="${found% *}" &&
-    [[ "$place" == "$x $y $w $h" ]]; do
-    odelix_alive || fail "odelix.exe ended before its window showed at $x $y ($why)"
-    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $w $h] ($why)"
-    sleep 0.2
-  done
-}
-
-screenshot() {
-  run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
-}
-
-crop() {
-  run 30 convert "$1" -crop "$2" +repage "$3" || fail "convert could not crop $1"
-}
-
-differences() {
-  local status=0
-  run 30 compare -metric AE "$1" "$2" null: 2>"$work/compare.txt" || status=$?
-  ((status <= 1)) || fail "compare could not compare $1 and $2"
-  cat "$work/compare.txt"
-}
+odelix_command=(wine "$odelix_exe")
+program_name=odelix.exe
+odelix_limit=300
+# Wine starts slowly, more so with every processor busy.
+window_limit=120
 
 # A window is drawn once the part of the screen it covers stays the same
 # between two screenshots; that part goes to OUT.
@@ -124,7 +56,8 @@ settled_picture() {
     sleep 0.3
     screenshot
     crop "$work/screen.png" "$region" "$work/settled-again.png"
-    (($(differences "$work/settled.png" "$work/settled-again.png") != 0)) || break
+    count_differences "$work/settled.png" "$work/settled-again.png"
+    ((pixels_apart != 0)) || break
     mv "$work/settled-again.png" "$work/settled.png"
     ((SECONDS < deadline)) || fail "the picture of $why does not settle"
   done
@@ -141,10 +74,6 @@ set_section() {
   done
 }
 
-key_of() {
-  local file="$1" key="$2"
-  sed -n "/^\[Tunari Odelix\]/,/^\[/s/^$key=\([-0-9]*\)\r\?$/\1/p" "$file" | head -n 1
-}
 
 # ---- a place beyond every side of the screen (and beyond 16 bits) opens
 # the window on the screen's work area, and that place is written back
@@ -180,7 +109,8 @@ while :; do
   for region in "${regions[@]}"; do
     crop "$work/linux.png" "$region" "$work/a.png"
     crop "$work/window.png" "$region" "$work/b.png"
-    apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+    count_differences "$work/a.png" "$work/b.png"
+    apart=$((apart + pixels_apart))
   done
   ((apart != 0)) || break
   ((SECONDS < deadline)) || fail "the face differs from the Linux program's in $apart pixels outside its text (window.png, linux.png)"
@@ -233,7 +163,7 @@ settled_box_place() {
   done
   echo "$now"
 }
-printf 'MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\4\0\xff\x2f\0' >"$songs/Other Maker.mid"
+write_songs other-maker "$songs/Other Maker.mid"
 run 30 "$xdnd_drop" $((40 + 155)) $((50 + 80)) "$songs/Other Maker.mid" ||
   fail "odelix_xdnd_drop could not drop the refused file"
 deadline=$((SECONDS + 30))
@@ -258,7 +188,8 @@ deadline=$((SECONDS + 30))
 while :; do
   screenshot
   crop "$work/screen.png" "$beside" "$work/beside.png"
-  (($(differences "$work/beside-before.png" "$work/beside.png") == 0)) || break
+  count_differences "$work/beside-before.png" "$work/beside.png"
+  ((pixels_apart == 0)) || break
   ((SECONDS < deadline)) || fail "no menu showed beside the window after a right click"
   sleep 0.2
 done
@@ -268,7 +199,8 @@ deadline=$((SECONDS + 30))
 while :; do
   screenshot
   crop "$work/screen.png" "$beside" "$work/beside.png"
-  (($(differences "$work/beside-before.png" "$work/beside.png") != 0)) || break
+  count_differences "$work/beside-before.png" "$work/beside.png"
+  ((pixels_apart != 0)) || break
   ((SECONDS < deadline)) || fail "the menu still shows after Escape"
   sleep 0.2
 done
@@ -299,9 +231,9 @@ run 30 "$xpointer" drag $((40 + 40)) $((50 + 124)) $((240 + 40)) $((170 + 124)) 
   fail "odelix_xpointer could not drag"
 expect_window_at 240 170 "after a drag by 200, 120"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4"
-[[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "240 170" ]] ||
-  fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the new place 240 170"
+expect_clean_exit 60 "Alt+F4"
+[[ "$(profile_key "$win_ini" x) $(profile_key "$win_ini" y)" == "240 170" ]] ||
+  fail "WIN.INI holds x=$(profile_key "$win_ini" x) y=$(profile_key "$win_ini" y), not the new place 240 170"
 [[ ! -e "$private_ini" ]] || fail "the settings went to $private_ini though WIN.INI could be written"
 echo "a drag moves the window, Alt+F4 ends it and WIN.INI holds the new place"
 
@@ -392,7 +324,7 @@ cmp -s "$handed/no_Lyric/Handed Song.mid" "$work/linux-songs/no_Lyric/Song One.m
 windows="$(run 10 xwininfo -root -tree 2>/dev/null | grep -cF '"Tunari Odelix":' || true)"
 ((windows == 1)) || fail "$windows windows titled Tunari Odelix after the second start, not one"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 after a hand-over"
+expect_clean_exit 60 "Alt+F4 after a hand-over"
 echo "a second start hands its file to the open window, which converts it: one window"
 
 # ---- at a higher DPI: the window s times its size, each pixel of its face
@@ -430,12 +362,14 @@ for dpi_case in "${dpi_cases[@]}"; do
     for region in "${face_regions[@]}"; do
       crop "$pictures/odelix-window-wine.png" "$region" "$work/a.png"
       crop "$work/sampled.png" "$region" "$work/b.png"
-      apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+      count_differences "$work/a.png" "$work/b.png"
+      apart=$((apart + pixels_apart))
       IFS='x+' read -r rw rh rx ry <<<"$region"
       big="$((rw * s))x$((rh * s))+$((rx * s))+$((ry * s))"
       crop "$work/scaled.png" "$big" "$work/a.png"
       crop "$work/blocks.png" "$big" "$work/b.png"
-      blurred=$((blurred + $(differences "$work/a.png" "$work/b.png")))
+      count_differences "$work/a.png" "$work/b.png"
+      blurred=$((blurred + pixels_apart))
     done
     ((apart != 0 || blurred != 0)) || break
     ((SECONDS < deadline)) || fail "at $why the face sampled at every ${s}th pixel differs from the 96-DPI one in $apart pixels, and $blurred pixels are not in ${s}-by-${s} blocks (scaled.png)"
@@ -470,7 +404,8 @@ for dpi_case in "${dpi_cases[@]}"; do
     for region in 386x340+0+0 12x3+386+0 12x325+386+15 2x340+398+0; do
       crop "$pictures/odelix-help-wine.png" "$region" "$work/a.png"
       crop "$work/sampled.png" "$region" "$work/b.png"
-      apart=$((apart + $(differences "$work/a.png" "$work/b.png")))
+      count_differences "$work/a.png" "$work/b.png"
+      apart=$((apart + pixels_apart))
     done
     ((apart == 0)) || fail "at $why the help window sampled at every ${s}th pixel differs from the 96-DPI one in $apart pixels"
     run 30 "$xpointer" click $((help_x + (1 + 385 + 6) * s)) $((help_y + (1 + 2 + 6) * s)) 1 ||
@@ -481,9 +416,9 @@ for dpi_case in "${dpi_cases[@]}"; do
   # border, clicked in its middle at the scale.
   run 30 "$xpointer" click $((20 + (1 + 295 + 6) * s)) $((20 + (1 + 2 + 6) * s)) 1 ||
     fail "odelix_xpointer could not click"
-  expect_clean_exit "a click on the close button at $why"
-  [[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "20 20" ]] ||
-    fail "at $why WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place 20 20"
+  expect_clean_exit 60 "a click on the close button at $why"
+  [[ "$(profile_key "$win_ini" x) $(profile_key "$win_ini" y)" == "20 20" ]] ||
+    fail "at $why WIN.INI holds x=$(profile_key "$win_ini" x) y=$(profile_key "$win_ini" y), not the place 20 20"
   echo "at $why the window is $((width * s)) by $((height * s)), its face the 96-DPI one in ${s}-by-${s} blocks; a drop${helped} and the close buttons work there"
 done
 set_dpi 96
@@ -511,18 +446,18 @@ run 30 "$xpointer" drag $((240 + 40)) $((170 + 124)) $((260 + 40)) $((190 + 124)
   fail "odelix_xpointer could not drag"
 expect_window_at 260 190 "after a drag by 20, 20"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 with a read-only WIN.INI"
+expect_clean_exit 60 "Alt+F4 with a read-only WIN.INI"
 chattr -i "$win_ini"
 cmp -s "$win_ini" "$work/win.ini.before" || fail "the read-only WIN.INI changed"
 [[ -f "$private_ini" ]] || fail "no $private_ini after WIN.INI could not be written"
-[[ "$(key_of "$private_ini" x) $(key_of "$private_ini" y) $(key_of "$private_ini" l)" == "260 190 1" ]] ||
-  fail "$private_ini holds x=$(key_of "$private_ini" x) y=$(key_of "$private_ini" y) l=$(key_of "$private_ini" l)"
+[[ "$(profile_key "$private_ini" x) $(profile_key "$private_ini" y) $(profile_key "$private_ini" l)" == "260 190 1" ]] ||
+  fail "$private_ini holds x=$(profile_key "$private_ini" x) y=$(profile_key "$private_ini" y) l=$(profile_key "$private_ini" l)"
 
 # The next start reads that file first.
 start_odelix after-fallback
 expect_window_at 260 190 "start after the fallback"
 run 30 "$xpointer" click $((260 + 40)) $((190 + 124)) 1 || fail "odelix_xpointer could not click"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 after the fallback"
+expect_clean_exit 60 "Alt+F4 after the fallback"
 echo "with WIN.INI read-only the settings go to %APPDATA%\\Odelix\\win.ini, which the next start reads"
 echo "PASS"

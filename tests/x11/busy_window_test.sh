@@ -17,8 +17,8 @@
 #   one. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
 #   logs and profiles in a new folder in it.
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
@@ -35,11 +35,6 @@ readonly height=130
 readonly songs_per_group=100
 most_mib=512
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
 # A check that failed; the test goes on with the next one.
 failures=0
 check_failed() {
@@ -47,53 +42,21 @@ check_failed() {
   failures=$((failures + 1))
 }
 
-for tool in "$odelix" "$xpointer" "$xdnd_drop" "$xping" "$xpopups" "$make_batch"; do
-  [[ -n "$tool" && -x "$tool" ]] ||
-    fail "usage: $0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH (missing: '$tool')"
-done
-for tool in python3 xprop timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
+need_programs "$0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH" \
+  "$odelix" "$xpointer" "$xdnd_drop" "$xping" "$xpopups" "$make_batch"
+need_commands python3 xprop timeout
+need_display
 [[ "$batch_seconds" =~ ^[0-9]+$ ]] && ((batch_seconds > 0)) || fail "BUSY_BATCH_SECONDS must be a whole number"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-busy-window.XXXXXX")"
-odelix_pid=""
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  if [[ -n "$odelix_pid" ]]; then
-    kill -TERM "$odelix_pid" 2>/dev/null || true
-    wait "$odelix_pid" 2>/dev/null || true
-  fi
-  if ((status != 0)); then
-    local log
-    for log in "$work"/*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      tail -n 40 "$log" >&2
-    done
-    if [[ -n "${ODELIX_TEST_ARTIFACTS:-}" ]]; then
-      local keep
-      keep="$ODELIX_TEST_ARTIFACTS/$(date +%Y%m%d-%H%M%S)-$$"
-      mkdir -p "$keep"
-      cp -f "$work"/*.log "$keep"/ 2>/dev/null || true
-      for config in "$work"/config-*; do
-        [[ -f "$config/odelix/win.ini" ]] && cp -f "$config/odelix/win.ini" "$keep/$(basename "$config").ini"
-      done
-      echo "busy_window_test: logs and profiles are in $keep" >&2
-    fi
-  fi
-  rm -rf "$work"
-  exit "$status"
+make_work busy-window
+on_failure() {
+  show_logs 40
+  keep_artifacts || return 0
+  local config
+  for config in "$work"/config-*; do
+    [[ -f "$config/odelix/win.ini" ]] && cp -f "$config/odelix/win.ini" "$artifacts/$(basename "$config").ini"
+  done
 }
-trap finish EXIT
-exit_on_signals
-
-
-# Microseconds since 1970.
-now_us() { echo "${EPOCHREALTIME/./}"; }
 
 # ---- the files
 
@@ -155,18 +118,12 @@ run 60 "$odelix" "$work/song.mid" >"$work/command-line.log" 2>&1 || fail "odelix
 
 # ---- the window
 
-start_odelix() {
-  local name="$1"
-  export XDG_CONFIG_HOME="$work/config-$name"
+# Each run with a profile of its own.
+odelix_limit=200
+start_run() {
+  export XDG_CONFIG_HOME="$work/config-$1"
   profile="$XDG_CONFIG_HOME/odelix/win.ini"
-  # timeout itself in the background (not a subshell running it), so that
-  # a signal sent to $odelix_pid reaches the program through it.
-  timeout --kill-after=5 200 "$odelix" </dev/null >"$work/odelix-$name.log" 2>&1 &
-  odelix_pid=$!
-}
-
-odelix_alive() {
-  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
+  start_odelix "$1"
 }
 
 # Sets win_x, win_y and window_id; false when no such window shows.
@@ -217,7 +174,7 @@ watch_for_new_popup() {
 
 # ---- first run: a long batch
 
-start_odelix busy
+start_run busy
 wait_for_window "first run"
 protocols="$(run 10 xprop -id "$window_id" WM_PROTOCOLS)" || fail "xprop could not read the window's WM_PROTOCOLS"
 [[ "$protocols" == *_NET_WM_PING* ]] || fail "the window does not list _NET_WM_PING in WM_PROTOCOLS: $protocols"
@@ -349,7 +306,7 @@ printf 'an earlier copy\n' >"$stop/no_Lyric/huge.mid"
 cp "$stop/no_Lyric/huge.mid" "$work/earlier-copy"
 generate links "$work/song.mid" "$stop" song 3 >"$work/stop-song-list.txt"
 mapfile -t stop_files < <(echo "$stop/huge.mid" && cat "$work/stop-song-list.txt")
-start_odelix stop
+start_run stop
 wait_for_window "second run"
 stop_x=$win_x
 stop_y=$win_y

@@ -8,8 +8,8 @@
 #
 # Usage: hidpi_window_test.sh ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="$1"
 render="$2"
@@ -21,113 +21,22 @@ readonly scale=2
 readonly width=$((310 * scale))
 readonly height=$((130 * scale))
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+need_programs "$0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP" "$odelix" "$render" "$xpointer" "$xdnd_drop"
+need_commands xrdb xprop xwininfo import convert compare identify python3 timeout cmp
+need_display
 
-for tool in "$odelix" "$render" "$xpointer" "$xdnd_drop"; do
-  [[ -x "$tool" ]] || fail "not a program: $tool"
-done
-for tool in xrdb xprop xwininfo import convert compare identify python3 timeout cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-hidpi.XXXXXX")"
+make_work hidpi
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset ODELIX_SCALE GDK_SCALE
 profile="$XDG_CONFIG_HOME/odelix/win.ini"
-odelix_pid=""
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  if [[ -n "$odelix_pid" ]]; then
-    kill -TERM "$odelix_pid" 2>/dev/null || true
-    wait "$odelix_pid" 2>/dev/null || true
-  fi
-  if ((status != 0)); then
-    local log
-    for log in "$work"/*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      cat "$log" >&2
-    done
-    if [[ -n "${ODELIX_TEST_ARTIFACTS:-}" ]]; then
-      local keep
-      keep="$ODELIX_TEST_ARTIFACTS/$(date +%Y%m%d-%H%M%S)-$$"
-      mkdir -p "$keep"
-      cp -f "$work"/*.png "$work"/*.log "$profile" "$keep"/ 2>/dev/null || true
-      echo "hidpi_window_test: pictures and logs are in $keep" >&2
-    fi
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
-start_odelix() {
-  local name="$1"
-  shift
-  run 120 env "$@" "$odelix" </dev/null >"$work/odelix-$name.log" 2>&1 &
-  odelix_pid=$!
+on_failure() {
+  show_logs
+  keep_artifacts "$profile"
 }
 
-odelix_alive() {
-  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
-}
-
-expect_clean_exit() {
-  local why="$1"
-  local deadline=$((SECONDS + 20))
-  while odelix_alive; do
-    ((SECONDS < deadline)) || fail "odelix still runs 20s after $why"
-    sleep 0.05
-  done
-  local status=0
-  wait "$odelix_pid" || status=$?
-  odelix_pid=""
-  ((status == 0)) || fail "odelix ended with status $status after $why"
-}
-
-# Waits for the window to settle at X Y, W by H; sets window_id.
-expect_window_at() {
-  local x="$1" y="$2" w="$3" h="$4" why="$5" found place="none"
-  local deadline=$((SECONDS + 10))
-  until found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" && place="${found% *}" &&
-    [[ "$place" == "$x $y $w $h" ]]; do
-    odelix_alive || fail "odelix ended before its window showed at $x $y ($why)"
-    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $w $h] ($why)"
-    sleep 0.1
-  done
-  window_id="${found##* }"
-}
-
-# Waits until the screen at X Y shows the picture EXPECTED pixel for pixel.
-expect_picture_at() {
-  local x="$1" y="$2" expected="$3" why="$4" size status apart
-  size="$(run 30 identify -format '%wx%h' "$expected")" || fail "identify could not read $expected"
-  local deadline=$((SECONDS + 5))
-  while :; do
-    run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
-    run 30 convert "$work/screen.png" -crop "$size+$x+$y" +repage "$work/window.png" || fail "convert could not crop"
-    status=0
-    run 30 compare -metric AE "$expected" "$work/window.png" "$work/diff.png" 2>"$work/compare.txt" || status=$?
-    ((status <= 1)) || fail "compare could not compare the pictures: $(cat "$work/compare.txt")"
-    apart="$(cat "$work/compare.txt")"
-    ((apart != 0)) || return 0
-    ((SECONDS < deadline)) || fail "the window at $x $y differs from $(basename "$expected") in $apart pixels ($why)"
-    sleep 0.2
-  done
-}
-
-key_of() {
-  sed -n "/^\[Tunari Odelix\]/,/^\[/s/^$1=\([-0-9]*\)\$/\1/p" "$profile" | head -n 1
-}
+key_of() { profile_key "$profile" "$1"; }
 
 # ---- the screen says 192 DPI, as a desktop's settings daemon or xrdb does
 
@@ -145,7 +54,7 @@ ODELIX_SCALE=$scale run 30 "$render" "$work/expected.png" 2>"$work/render.log" |
 # ---- the window: 620 by 260 at the stored place, in screen pixels
 
 start_odelix first
-expect_window_at 41 50 "$width" "$height" "Xft.dpi 192, profile x=41 y=50"
+expect_window_at 41 50 "Xft.dpi 192, profile x=41 y=50"
 expect_picture_at 41 50 "$work/expected.png" "at 192 DPI"
 echo "at Xft.dpi 192 the window is ${width}x${height} at the stored 41 50, the face each pixel a 2x2 block"
 
@@ -161,24 +70,7 @@ echo "_NET_WM_ICON holds the icon at 16, 32 and 48 pixels"
 
 songs="$work/songs"
 mkdir -p "$songs"
-run 30 python3 - "$songs/Song One.mid" "$work/expected.mid" <<'EOF' || fail "python3 could not write the song"
-import struct
-import sys
-
-def meta(kind, data):
-    return b"\x00\xff" + bytes([kind, len(data)]) + data
-
-def smf(events):
-    track = b"".join(events)
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
-
-copyright = meta(0x02, b"(C)Tunari")
-notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
-with open(sys.argv[1], "wb") as song:
-    song.write(smf([copyright, meta(0x05, b"la")] + notes))
-with open(sys.argv[2], "wb") as without_lyric:
-    without_lyric.write(smf([copyright] + notes))
-EOF
+write_songs lyric "$work/expected.mid" "$songs/Song One.mid"
 # Face (155,80), inside the panel, is screen (41 + 2*155, 50 + 2*80).
 run 30 "$xdnd_drop" $((41 + scale * 155)) $((50 + scale * 80)) "$songs/Song One.mid" ||
   fail "odelix did not take the file dropped at the scaled point of face (155,80)"
@@ -219,13 +111,13 @@ echo "a right click opens the menu ($menu) at the pointer, and Escape closes it"
 
 run 30 "$xpointer" drag $((41 + scale * 40)) $((50 + scale * 124)) $((41 + scale * 40 + 201)) $((50 + scale * 124 + 119)) 40 20 ||
   fail "odelix_xpointer could not drag"
-expect_window_at 242 169 "$width" "$height" "dragged by 201, 119 from 41 50"
+expect_window_at 242 169 "dragged by 201, 119 from 41 50"
 # The panel shows the drop's result now; the top of the face is as it was.
 run 30 convert "$work/expected.png" -crop "${width}x$((40 * scale))+0+0" +repage "$work/expected-top.png" ||
   fail "convert could not crop the expected picture"
 expect_picture_at 242 169 "$work/expected-top.png" "after the drag"
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4"
+expect_clean_exit 20 "Alt+F4"
 [[ "$(key_of x) $(key_of y)" == "242 169" ]] ||
   fail "the profile holds x=$(key_of x) y=$(key_of y), not the screen place 242 169"
 echo "a drag moves it by screen pixels, and the profile stores the place in screen pixels"
@@ -233,24 +125,24 @@ echo "a drag moves it by screen pixels, and the profile stores the place in scre
 # ---- ODELIX_SCALE=1 overrides Xft.dpi, Xft.dpi overrides GDK_SCALE; without
 # Xft.dpi GDK_SCALE counts
 
-start_odelix override ODELIX_SCALE=1
-expect_window_at 242 169 310 130 "ODELIX_SCALE=1 at Xft.dpi 192"
+ODELIX_SCALE=1 start_odelix override
+expect_window_at 242 169 "ODELIX_SCALE=1 at Xft.dpi 192" 310 130
 run 10 "$xpointer" click $((242 + 40)) $((169 + 124)) 1 || fail "odelix_xpointer could not click"
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 with ODELIX_SCALE=1"
+expect_clean_exit 20 "Alt+F4 with ODELIX_SCALE=1"
 
-start_odelix both GDK_SCALE=3
-expect_window_at 242 169 "$width" "$height" "GDK_SCALE=3 at Xft.dpi 192"
+GDK_SCALE=3 start_odelix both
+expect_window_at 242 169 "GDK_SCALE=3 at Xft.dpi 192" "$width" "$height"
 run 10 "$xpointer" click $((242 + scale * 40)) $((169 + scale * 124)) 1 || fail "odelix_xpointer could not click"
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 with GDK_SCALE=3 at Xft.dpi 192"
+expect_clean_exit 20 "Alt+F4 with GDK_SCALE=3 at Xft.dpi 192"
 
 run 10 xrdb -remove || fail "xrdb could not remove the resources"
-start_odelix gdk-scale GDK_SCALE=3
-expect_window_at 242 169 930 390 "GDK_SCALE=3 without Xft.dpi"
+GDK_SCALE=3 start_odelix gdk-scale
+expect_window_at 242 169 "GDK_SCALE=3 without Xft.dpi" 930 390
 run 10 "$xpointer" click $((242 + 3 * 40)) $((169 + 3 * 124)) 1 || fail "odelix_xpointer could not click"
 run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 with GDK_SCALE=3"
+expect_clean_exit 20 "Alt+F4 with GDK_SCALE=3"
 echo "ODELIX_SCALE=1 shows it at 310x130 on that screen, GDK_SCALE=3 leaves it at ${width}x$height there," \
   "and GDK_SCALE=3 shows it at 930x390 where no Xft.dpi is set"
 echo "PASS"

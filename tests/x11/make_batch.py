@@ -12,19 +12,12 @@
       their names: a long batch of files without their room on the disk.
 """
 import os
-import struct
 import sys
 
-MARKER = b"\x00\xff\x02\x09(C)Tunari"
-NOTE_AND_END = b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from midi_files import NOTE_AND_END, header, marker, track_head  # noqa: E402
 
-
-def header():
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96)
-
-
-def track_head(length):
-    return b"MTrk" + struct.pack(">I", length)
+MARKER = marker()
 
 
 def song(name):

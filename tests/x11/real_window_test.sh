@@ -11,8 +11,8 @@
 #   failure leaves the last screenshot, the difference picture and the logs
 #   in a new folder in it.
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="${1:-${ODELIX:-}}"
 render="${2:-${ODELIX_RENDER_MAIN_WINDOW:-}}"
@@ -25,146 +25,23 @@ readonly title="Tunari Odelix"
 readonly width=310
 readonly height=130
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+need_programs "$0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP RENDER_MENU RENDER_HELP_WINDOW" \
+  "$odelix" "$render" "$xpointer" "$xdnd_drop" "$render_menu" "$render_help"
+need_commands import convert compare identify python3 xprop xwininfo timeout cmp
+need_display
 
-for tool in "$odelix" "$render" "$xpointer" "$xdnd_drop" "$render_menu" "$render_help"; do
-  [[ -n "$tool" && -x "$tool" ]] ||
-    fail "usage: $0 ODELIX RENDER_MAIN_WINDOW XPOINTER XDND_DROP RENDER_MENU RENDER_HELP_WINDOW (missing: '$tool')"
-done
-for tool in import convert compare identify python3 xprop xwininfo timeout cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-real-window.XXXXXX")"
+make_work real-window
 export XDG_CONFIG_HOME="$work/config"
 profile="$XDG_CONFIG_HOME/odelix/win.ini"
-odelix_pid=""
-odelix_log=""
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  if [[ -n "$odelix_pid" ]]; then
-    kill -TERM "$odelix_pid" 2>/dev/null || true
-    wait "$odelix_pid" 2>/dev/null || true
-  fi
-  if ((status != 0)); then
-    local log
-    for log in "$work"/odelix-*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      cat "$log" >&2
-    done
-    if [[ -n "${ODELIX_TEST_ARTIFACTS:-}" ]]; then
-      local keep
-      keep="$ODELIX_TEST_ARTIFACTS/$(date +%Y%m%d-%H%M%S)-$$"
-      mkdir -p "$keep"
-      cp -f "$work"/*.png "$work"/*.log "$profile" "$keep"/ 2>/dev/null || true
-      echo "real_window_test: pictures and logs are in $keep" >&2
-    fi
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
-
-# ---- the window
-
-start_odelix() {
-  local name="$1"
-  shift
-  odelix_log="$work/odelix-$name.log"
-  run 120 "$odelix" "$@" </dev/null >"$odelix_log" 2>&1 &
-  odelix_pid=$!
+on_failure() {
+  show_logs
+  keep_artifacts "$profile"
 }
 
-odelix_alive() {
-  [[ -n "$odelix_pid" ]] && kill -0 "$odelix_pid" 2>/dev/null
-}
-
-# Waits up to LIMIT seconds for odelix to end; its exit status must be 0.
-expect_clean_exit() {
-  local limit="$1" why="$2"
-  local deadline=$((SECONDS + limit))
-  while odelix_alive; do
-    ((SECONDS < deadline)) || fail "odelix still runs ${limit}s after $why"
-    sleep 0.05
-  done
-  local status=0
-  wait "$odelix_pid" || status=$?
-  odelix_pid=""
-  ((status == 0)) || fail "odelix ended with status $status after $why"
-}
-
-# Sets place to "X Y W H" and window_id; false when no such window shows.
-look_up_window() {
-  local found
-  found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" || return 1
-  place="${found% *}"
-  window_id="${found##* }"
-}
-
-# A window manager may show the window somewhere first; what counts is
-# where it settles.
-expect_window_at() {
-  local x="$1" y="$2" why="$3"
-  local deadline=$((SECONDS + 10))
-  place="none"
-  window_id=""
-  until look_up_window && [[ "$place" == "$x $y $width $height" ]]; do
-    odelix_alive || fail "odelix ended before its window showed at $x $y ($why)"
-    ((SECONDS < deadline)) || fail "window \"$title\" is at [$place], not at [$x $y $width $height] ($why)"
-    sleep 0.1
-  done
-}
-
-# ---- pictures
-
-# Crops the window at X Y (of W by H, the main window's size unless given)
-# out of a fresh screenshot into window.png.
+# Crops the main window at X Y out of a fresh screenshot into window.png.
 take_window_picture() {
-  local x="$1" y="$2" w="${3:-$width}" h="${4:-$height}"
-  run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
-  run 30 convert "$work/screen.png" -crop "${w}x${h}+$x+$y" +repage "$work/window.png" ||
-    fail "convert could not crop the screenshot"
-}
-
-# Sets pixels_apart to the number of pixels in which two pictures differ;
-# the difference picture goes to OUT.
-count_differences() {
-  local a="$1" b="$2" out="$3"
-  local status=0
-  # compare gives the metric on stderr and exits 1 when the pictures differ.
-  run 30 compare -metric AE "$a" "$b" "$out" 2>"$work/compare.txt" || status=$?
-  ((status <= 1)) || fail "compare could not compare $a and $b: $(cat "$work/compare.txt")"
-  pixels_apart="$(cat "$work/compare.txt")"
-  [[ "$pixels_apart" =~ ^[0-9]+$ ]] || fail "compare gave no pixel count: $pixels_apart"
-}
-
-# Waits until the window at X Y shows the expected picture pixel for pixel.
-expect_picture_at() {
-  local x="$1" y="$2" expected="$3" why="$4"
-  local deadline=$((SECONDS + 5))
-  local size
-  size="$(run 30 identify -format '%w %h' "$expected")" || fail "identify could not read $expected"
-  while :; do
-    take_window_picture "$x" "$y" ${size}
-    count_differences "$expected" "$work/window.png" "$work/diff.png"
-    ((pixels_apart != 0)) || return 0
-    ((SECONDS < deadline)) || fail "the window at $x $y differs from $(basename "$expected") in $pixels_apart pixels ($why; see window.png, diff.png)"
-    sleep 0.2
-  done
-}
-
-# A part of a picture: WxH+X+Y.
-crop() {
-  run 30 convert "$1" -crop "$2" +repage "$3" || fail "convert could not crop $1"
+  screenshot
+  crop "$work/screen.png" "${width}x${height}+$1+$2" "$work/window.png"
 }
 
 # ---- a. the profile and the picture the window must show
@@ -240,25 +117,7 @@ expect_picture_at 240 170 "$work/expected.png" "after the drag"
 
 songs="$work/drop/my songs"
 mkdir -p "$songs" "$work/cli"
-run 30 python3 - "$songs/Song One.mid" "$work/expected.mid" <<'EOF' || fail "python3 could not write the songs"
-import struct
-import sys
-
-def meta(kind, data):
-    return b"\x00\xff" + bytes([kind, len(data)]) + data
-
-def smf(events):
-    track = b"".join(events)
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
-
-copyright = meta(0x02, b"(C)Tunari")
-lyric = meta(0x05, b"la")
-notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
-with open(sys.argv[1], "wb") as song:
-    song.write(smf([copyright, lyric] + notes))
-with open(sys.argv[2], "wb") as without_lyric:
-    without_lyric.write(smf([copyright] + notes))
-EOF
+write_songs lyric "$work/expected.mid" "$songs/Song One.mid"
 echo "not a song" >"$songs/notes.txt"
 cp "$songs/Song One.mid" "$work/original.mid"
 cp "$songs/Song One.mid" "$work/cli/Song One.mid"
@@ -340,7 +199,7 @@ wait_for_titled() {
   local count="$1" why="$2" shown
   local deadline=$((SECONDS + 10))
   while :; do
-    shown="$(run 10 xwininfo -root -tree | grep -c "\"$title\"" || true)"
+    shown="$(count_titled)"
     ((shown != count)) || return 0
     odelix_alive || fail "odelix ended $why"
     ((SECONDS < deadline)) || fail "$shown windows titled \"$title\", not $count, 10s $why"
@@ -348,14 +207,7 @@ wait_for_titled() {
   done
 }
 
-run 30 python3 - "$songs/Other Maker.mid" <<'EOF' || fail "python3 could not write the other maker's song"
-import struct
-import sys
-
-track = b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00"
-with open(sys.argv[1], "wb") as song:
-    song.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
-EOF
+write_songs other-maker "$songs/Other Maker.mid"
 run 30 "$xdnd_drop" $((240 + 155)) $((170 + 80)) "$songs/Other Maker.mid" ||
   fail "odelix did not take the file dropped at window (155,80)"
 wait_for_titled 2 "after the drop of a refused file (the main window and its message box)"
@@ -409,7 +261,7 @@ expect_menu() {
   local beside="$((menu_x + menu_w - 240 - width))x${menu_h}+$((240 + width))+$menu_y"
   local deadline=$((SECONDS + 5))
   while :; do
-    run 30 import -window root "$work/screen.png" || fail "import could not take a screenshot"
+    screenshot
     colours="$(run 30 convert "$work/screen.png" -crop "$beside" +repage -format '%k' info:)"
     if [[ "$colours" == 1 ]]; then
       [[ "$want" != gone ]] || return 0

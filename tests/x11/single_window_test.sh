@@ -8,84 +8,35 @@
 #
 # Usage: single_window_test.sh ODELIX XPOINTER
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
 
 readonly title="Tunari Odelix"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+need_programs "$0 ODELIX XPOINTER" "$odelix" "$xpointer"
+need_commands python3 xwininfo timeout cmp stat
+need_display
 
-for tool in "$odelix" "$xpointer"; do
-  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX XPOINTER (missing: '$tool')"
-done
-for tool in python3 xwininfo timeout cmp stat; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-single-window.XXXXXX")"
+make_work single-window
 export XDG_CONFIG_HOME="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 profile="$XDG_CONFIG_HOME/odelix/win.ini"
-pids=()
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  local pid
-  for pid in "${pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if ((status != 0)); then
-    local log
-    for log in "$work"/odelix-*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      cat "$log" >&2
-    done
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
+on_failure() { show_logs; }
+# The process started is odelix itself, which a KILL must reach.
+odelix_limit=""
 
 # Starts odelix in the background from FOLDER; its pid in started_pid.
-start_odelix() {
+start_odelix_in() {
   local name="$1" folder="$2"
   shift 2
-  (cd "$folder" && exec "$odelix" "$@") </dev/null >"$work/odelix-$name.log" 2>&1 &
-  started_pid=$!
-  pids+=("$started_pid")
-}
-
-alive() { kill -0 "$1" 2>/dev/null; }
-
-# Waits up to LIMIT seconds for process PID to end with status 0.
-expect_clean_exit() {
-  local pid="$1" limit="$2" why="$3"
-  local deadline=$((SECONDS + limit))
-  while alive "$pid"; do
-    ((SECONDS < deadline)) || fail "odelix still runs ${limit}s after $why"
-    sleep 0.05
-  done
-  local status=0
-  wait "$pid" || status=$?
-  ((status == 0)) || fail "odelix ended with status $status after $why"
-}
-
-# The number of windows titled "Tunari Odelix" on the display.
-count_windows() {
-  run 10 xwininfo -root -tree | grep -c "\"$title\"" || true
+  pushd "$folder" >/dev/null
+  start_odelix "$name" "$@"
+  popd >/dev/null
+  started_pid=$odelix_pid
 }
 
 # Waits for exactly one such window; sets window_place to "X Y".
@@ -94,7 +45,7 @@ expect_one_window() {
   found="$(run 15 "$xpointer" find-window "$title" 10)" || fail "no window \"$title\" ($why)"
   read -r window_x window_y _ <<<"$found"
   local count
-  count="$(count_windows)"
+  count="$(count_titled)"
   ((count == 1)) || fail "$count windows \"$title\" ($why)"
 }
 
@@ -124,31 +75,12 @@ profile_identity() {
 
 songs="$work/my songs λ"
 mkdir -p "$songs" "$XDG_CONFIG_HOME/odelix"
-run 30 python3 - "$songs" "$work/expected.mid" <<'PY' || fail "python3 could not write the songs"
-import struct
-import sys
-
-def meta(kind, data):
-    return b"\x00\xff" + bytes([kind, len(data)]) + data
-
-def smf(events):
-    track = b"".join(events)
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
-
-copyright = meta(0x02, b"(C)Tunari")
-lyric = meta(0x05, b"la")
-notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
-for name in ["Song One.mid", "Two.mid", "Three.mid", "Four.mid", "Five.mid"]:
-    with open(sys.argv[1] + "/" + name, "wb") as song:
-        song.write(smf([copyright, lyric] + notes))
-with open(sys.argv[2], "wb") as without_lyric:
-    without_lyric.write(smf([copyright] + notes))
-PY
+write_songs lyric "$work/expected.mid" "$songs/"{"Song One",Two,Three,Four,Five}.mid
 printf '[Tunari Odelix]\nx=60\ny=70\nh=-1\ne=0\nl=1\n' >"$profile"
 
 # ---- a. the window, then a start with a file named relative to its folder
 
-start_odelix first "$work"
+start_odelix_in first "$work"
 first_pid=$started_pid
 expect_one_window "the first start"
 # Moved, so that its end has a new place to store.
@@ -181,12 +113,12 @@ expect_one_window "after a start without files"
 
 # ---- b. two starts at the same moment beside the open window
 
-start_odelix two "$songs" --window "Two.mid"
+start_odelix_in two "$songs" --window "Two.mid"
 two=$started_pid
-start_odelix three "$songs" --window "$songs/Three.mid"
+start_odelix_in three "$songs" --window "$songs/Three.mid"
 three=$started_pid
-expect_clean_exit "$two" 5 "the hand-over of Two.mid"
-expect_clean_exit "$three" 5 "the hand-over of Three.mid"
+expect_clean_exit 5 "the hand-over of Two.mid" "$two"
+expect_clean_exit 5 "the hand-over of Three.mid" "$three"
 expect_copy "$songs/no_Lyric/Two.mid" "two starts at once"
 expect_copy "$songs/no_Lyric/Three.mid" "two starts at once"
 expect_one_window "after two starts at once"
@@ -195,18 +127,18 @@ expect_one_window "after two starts at once"
 # ---- c. Alt+F4: the window's process ends and writes the profile
 
 close_window
-expect_clean_exit "$first_pid" 10 "Alt+F4"
+expect_clean_exit 10 "Alt+F4" "$first_pid"
 expected_profile=$'[Tunari Odelix]\nx=160\ny=120\nh=-1\ne=0\nl=1'
 [[ "$(cat "$profile")" == "$expected_profile" ]] ||
   fail "after Alt+F4 the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
 [[ ! -e "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]] || fail "the socket stays after the window ended"
-[[ "$(count_windows)" == 0 ]] || fail "a window \"$title\" stays after Alt+F4"
+[[ "$(count_titled)" == 0 ]] || fail "a window \"$title\" stays after Alt+F4"
 
 # ---- d. two starts at the same moment without a window: one window
 
-start_odelix four "$songs" --window "Four.mid"
+start_odelix_in four "$songs" --window "Four.mid"
 four=$started_pid
-start_odelix five "$songs" --window "Five.mid"
+start_odelix_in five "$songs" --window "Five.mid"
 five=$started_pid
 expect_copy "$songs/no_Lyric/Four.mid" "two starts at once without a window"
 expect_copy "$songs/no_Lyric/Five.mid" "two starts at once without a window"
@@ -217,10 +149,10 @@ while alive "$four" && alive "$five"; do
   sleep 0.05
 done
 if alive "$four"; then
-  expect_clean_exit "$five" 1 "handing Five.mid over"
+  expect_clean_exit 1 "handing Five.mid over" "$five"
   window_pid=$four
 else
-  expect_clean_exit "$four" 1 "handing Four.mid over"
+  expect_clean_exit 1 "handing Four.mid over" "$four"
   window_pid=$five
 fi
 
@@ -230,7 +162,7 @@ kill -KILL "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 [[ -S "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]] || fail "the killed window's socket is gone (the test needs it left behind)"
 rm -f "$songs/no_Lyric/Song One.mid"
-start_odelix after-kill "$songs" --window "Song One.mid"
+start_odelix_in after-kill "$songs" --window "Song One.mid"
 after_kill=$started_pid
 expect_copy "$songs/no_Lyric/Song One.mid" "a start after the window was killed"
 expect_one_window "a start after the window was killed"
@@ -240,5 +172,5 @@ status=0
 ((status == 0)) || fail "a hand-over to the window that took over ended with status $status"
 expect_one_window "a hand-over to the window that took over"
 close_window
-expect_clean_exit "$after_kill" 10 "Alt+F4 on the window that took over"
+expect_clean_exit 10 "Alt+F4 on the window that took over" "$after_kill"
 echo "single_window_test: all passed"

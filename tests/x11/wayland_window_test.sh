@@ -11,8 +11,8 @@
 # Usage: tests/x11/wayland_window_test.sh ODELIX ODELIX_XPOINTER ODELIX_XPOPUPS ODELIX_XDND_DROP
 # Exit status: 0 passed, 1 failed, 77 skipped (no sway, or it cannot run here).
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="$1"
 xpointer="$2"
@@ -20,60 +20,16 @@ xpopups="$3"
 xdnd_drop="$4"
 drag_source="$(dirname "${BASH_SOURCE[0]}")/wayland_drag_source.py"
 readonly title="Tunari Odelix"
-readonly skip=77
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-skip_test() {
-  echo "SKIP: $*" >&2
-  exit "$skip"
-}
 
 for tool in sway Xwayland xhost xwininfo setpriv timeout; do
-  command -v "$tool" >/dev/null || skip_test "$tool is not installed (scripts/install-deps.sh installs it)"
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps.sh installs it)"
 done
 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0")' 2>/dev/null ||
-  skip_test "python3-gi with GTK 3 is not installed (scripts/install-deps.sh installs it)"
+  skip "python3-gi with GTK 3 is not installed (scripts/install-deps.sh installs it)"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-wayland.XXXXXX")"
+make_work wayland
 chmod 0755 "$work"
-sway_pid=""
-odelix_pid=""
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  local pid
-  for pid in "$odelix_pid" "$sway_pid"; do
-    [[ -n "$pid" ]] || continue
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if ((status != 0 && status != skip)); then
-    for log in "$work"/*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      tail -n 40 "$log" >&2
-    done
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
-
-# Waits up to LIMIT seconds for a command to succeed.
-wait_until() {
-  local limit="$1" why="$2"
-  shift 2
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "$why (waited ${limit}s)"
-    sleep 0.05
-  done
-}
+on_failure() { show_logs 40; }
 
 # ---- sway, headless, as an ordinary user (it refuses to run as root), its
 # runtime folder that user's own; root's clients are let into its Xwayland.
@@ -100,13 +56,20 @@ until [[ -s "$runtime/display" ]]; do
     wait "$sway_pid" 2>/dev/null || true
     sway_pid=""
     tail -n 20 "$work/sway.log" >&2
-    skip_test "sway 1.7 (headless, pixman) does not start here; its log is above"
+    skip "sway 1.7 (headless, pixman) does not start here; its log is above"
   fi
   ((SECONDS < deadline)) || fail "sway's Xwayland did not answer within 30s"
   sleep 0.05
 done
-export DISPLAY="$(cat "$runtime/display")"
-wayland_socket="$(cd "$runtime" && ls wayland-* | grep -v lock | head -n 1)"
+DISPLAY="$(cat "$runtime/display")"
+export DISPLAY
+wayland_socket=""
+for socket in "$runtime"/wayland-*; do
+  if [[ -S "$socket" ]]; then
+    wayland_socket="$(basename "$socket")"
+    break
+  fi
+done
 [[ -n "$wayland_socket" ]] || fail "sway made no Wayland socket"
 echo "sway: Wayland $wayland_socket, Xwayland $DISPLAY" >&2
 
@@ -127,14 +90,14 @@ export XDG_CONFIG_HOME="$work/config"
 profile="$XDG_CONFIG_HOME/odelix/win.ini"
 mkdir -p "$XDG_CONFIG_HOME/odelix"
 printf '[Tunari Odelix]\nx=40\ny=50\n' >"$profile"
-run 120 env -u WAYLAND_DISPLAY "$odelix" </dev/null >"$work/odelix.log" 2>&1 &
-odelix_pid=$!
+odelix_command=(env -u WAYLAND_DISPLAY "$odelix")
+start_odelix window
 
 # Sets x y w h and window_id from where the X server has the window.
 look_up_window() {
   local found
   found="$(run 10 "$xpointer" find-window "$title" 0 2>/dev/null)" || return 1
-  read -r x y w h window_id <<<"$found"
+  read -r x y w h _ <<<"$found"
 }
 wait_until 20 "the window did not show" look_up_window
 ((w == 310 && h == 130)) || fail "the window is ${w}x$h, not 310x130"
@@ -153,17 +116,10 @@ echo "shown at $x $y" >&2
 # closes on a click on OK
 songs="$work/songs"
 mkdir -m 0755 "$songs"
-run 30 /usr/bin/python3 - "$songs/Other Maker.mid" <<'EOF' || fail "python3 could not write the other maker's song"
-import struct
-import sys
-
-track = b"\x00\x90\x3c\x40\x60\x80\x3c\x00\x00\xff\x2f\x00"
-with open(sys.argv[1], "wb") as song:
-    song.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track)
-EOF
+write_songs other-maker "$songs/Other Maker.mid"
 cp "$songs/Other Maker.mid" "$songs/Dragged.mid"
 chmod 0644 "$songs"/*.mid
-titled() { [[ "$(run 10 xwininfo -root -tree | grep -c "\"$title\"")" == "$1" ]]; }
+titled() { [[ "$(count_titled)" == "$1" ]]; }
 run 30 "$xdnd_drop" $((x + 155)) $((y + 80)) "$songs/Other Maker.mid" || fail "odelix did not take the refused file"
 wait_until 10 "no message box after the drop of a refused file" titled 2
 read -r box_x box_y box_w box_h < <(run 10 xwininfo -root -tree |
@@ -214,15 +170,7 @@ wait_until 10 "the menu did not close on Escape" menu_gone
 # ---- Alt+F4 stores the place the window has
 look_up_window || fail "the window is gone before Alt+F4"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-deadline=$((SECONDS + 10))
-while kill -0 "$odelix_pid" 2>/dev/null; do
-  ((SECONDS < deadline)) || fail "odelix still runs 10s after Alt+F4"
-  sleep 0.05
-done
-status=0
-wait "$odelix_pid" || status=$?
-odelix_pid=""
-((status == 0)) || fail "odelix ended with status $status after Alt+F4"
+expect_clean_exit 10 "Alt+F4"
 grep -qx "x=$x" "$profile" && grep -qx "y=$y" "$profile" ||
   fail "the stored place is not the window's, $x $y:"$'\n'"$(cat "$profile")"
 echo "wayland_window_test: passed (window at $x $y)" >&2

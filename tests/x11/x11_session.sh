@@ -10,6 +10,8 @@
 # Exit status: the command's (124 when it ran out of time), 125 when the
 # session could not be started.
 set -euo pipefail
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 limit="${X11_SESSION_TIMEOUT:-300}"
 wm="${X11_SESSION_WM:-openbox}"
@@ -37,33 +39,8 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/x11-session.XXXXXX")"
-command_pid=""
-wm_pid=""
-xvfb_pid=""
-
-# Each process runs under timeout, which passes a TERM on and follows it
-# with a KILL a few seconds later, so these waits end.
-stop() {
-  local pid="$1"
-  [[ -n "$pid" ]] || return 0
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-}
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  stop "$command_pid"
-  stop "$wm_pid"
-  stop "$xvfb_pid"
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+# Its end stops the command, the window manager and Xvfb, in that order.
+make_work x11-session
 
 show_log() {
   if [[ -s "$1" ]]; then
@@ -103,7 +80,6 @@ for ((n = first_display; n <= last_display; n++)); do
   wait_for "$xvfb_pid" test -s "$ready" || status=$?
   if ((status == 1)); then
     wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
     continue
   fi
   if ((status == 0)); then
@@ -150,7 +126,6 @@ status=0
 env -u WAYLAND_DISPLAY DISPLAY="$display" timeout --kill-after=5 "$limit" "$@" <&0 &
 command_pid=$!
 wait "$command_pid" || status=$?
-command_pid=""
 if ((status == 124)); then
   echo "x11_session: $1 ran out of time (${limit}s)" >&2
 fi
