@@ -86,7 +86,7 @@ finish() {
   for image in "$work"/*.img; do
     detach "$image"
   done
-  if mountpoint -q "$work/mnt" 2>/dev/null || grep -q " $work/" /proc/self/mounts; then
+  if grep -q " $work/" /proc/self/mounts; then
     echo "filesystems: mounts left under $work" >&2
   else
     rm -rf "$work"
@@ -165,7 +165,7 @@ makes_unnamed_files() {
 }
 
 # Runs odelix in folder with the names; leaves its status in $status and
-# its lines in folder/../NAME.err.
+# its lines in the file log.
 convert_in() {
   local folder="$1" log="$2"
   shift 2
@@ -201,11 +201,11 @@ kill_during_big() {
 }
 
 # The runs in a folder of the home file system, the model for the others.
-source="$work/source" home="$work/home"
-mkdir -p "$source/big"
-python3 "$make_files" small "$source"
-python3 "$make_files" big "$source/big/big.mid" "$big_sysex_mib" "$big_slow_mib"
-cp -a "$source" "$home"
+sources="$work/sources" home="$work/home"
+mkdir -p "$sources/big"
+python3 "$make_files" small "$sources"
+python3 "$make_files" big "$sources/big/big.mid" "$big_sysex_mib" "$big_slow_mib"
+cp -a "$sources" "$home"
 convert_in "$home/batch" "$work/home-batch.err" "${batch[@]}"
 home_batch_status=$status
 convert_in "$home/names" "$work/home-names.err" "$beyond_ascii"
@@ -220,7 +220,7 @@ fi
 # The checks on one file system; the first that fails ends them, with its
 # reason in $problem. On success $summary tells what was seen.
 check_fs() {
-  local kind="$1" image="$work/$1.img" point="$work/mnt/$1" staging left reason_full reason_ro attempt names
+  local kind="$1" image="$work/$1.img" point="$work/mnt/$1" named staging left reason_full reason_ro attempt names
   problem="" summary=""
   mkdir -p "$point"
   make_fs "$kind" "$image" || {
@@ -232,9 +232,9 @@ check_fs() {
     return 1
   }
   mounted+=("$point")
-  staging=unnamed
-  makes_unnamed_files "$point" || staging=named
-  cp -r "$source/batch" "$source/big" "$point/" || {
+  named=0 staging=unnamed
+  makes_unnamed_files "$point" || named=1 staging=named
+  cp -r "$sources/batch" "$sources/big" "$point/" || {
     problem="cannot copy the sources onto it"
     return 1
   }
@@ -249,7 +249,7 @@ check_fs() {
     return 1
   }
   names="names beyond ASCII"
-  if mkdir "$point/names" && cp "$source/names/$beyond_ascii" "$point/names/" 2>/dev/null; then
+  if mkdir "$point/names" && cp "$sources/names/$beyond_ascii" "$point/names/" 2>/dev/null; then
     convert_in "$point/names" "$work/$kind-names.err" "$beyond_ascii"
     if ((status != 0)) || ! diff -r "$home/names" "$point/names" >"$work/$kind.diff" 2>&1; then
       problem="$beyond_ascii converts otherwise than at home (status $status): $(cat "$work/$kind-names.err" "$work/$kind.diff")"
@@ -273,9 +273,11 @@ check_fs() {
     problem="a killed run left a copy under the file's own name"
     return 1
   fi
+  # Where staging files have names, the killed run's is there with what it
+  # had written; elsewhere it went with the process.
   left=$(find "$point/big/no_Lyric" -name '.odelix-*.tmp' -size +0 2>/dev/null | wc -l)
-  if [[ "$staging" == named ]] && ((left != 1)); then
-    problem="the killed run left $left staging files with data (where they have names, one was expected)"
+  if ((left != named)); then
+    problem="the killed run left $left staging files with data ($staging staging)"
     return 1
   fi
   convert_in "$point/big" "$work/$kind-big.err" big.mid
@@ -305,7 +307,10 @@ check_fs() {
   rm -f "$point/filler"
 
   # Read-only: a new folder cannot be made, nor a copy replaced.
-  mkdir "$point/fresh" && cp "$source/batch/song.mid" "$point/fresh/new.mid"
+  mkdir "$point/fresh" && cp "$sources/batch/song.mid" "$point/fresh/new.mid" || {
+    problem="cannot copy a file onto it"
+    return 1
+  }
   unmount "$point" && mount_fs "$kind" "$image" "$point" ro || {
     problem="cannot mount it again read-only: $(tail -n 3 "$work/mount.log")"
     return 1
@@ -343,7 +348,7 @@ for kind in ext4 btrfs xfs ntfs exfat fat32; do
   if check_fs "$kind"; then
     echo "$kind: ok ($((SECONDS - started)) s): $summary"
   else
-    echo "$kind: FAIL: $problem"
+    echo "$kind: FAIL: ${problem//$'\n'/ | }"
     failed=$((failed + 1))
   fi
   unmount "$work/mnt/$kind" && detach "$work/$kind.img" && rm -f "$work/$kind.img"
