@@ -5,8 +5,9 @@
 # cannot be made without a name. On each:
 #   - a batch converts as in a folder on the home file system: the same
 #     copies byte for byte, the same folders, lines and exit status;
-#   - a run killed in the middle of a big file leaves, after the next run,
-#     nothing but whole copies;
+#   - a run killed in the middle of a big file, with or without its old
+#     copy, leaves that copy as it was and, after the next run, nothing but
+#     whole copies;
 #   - on a full file system the file fails with a reason and its old copy
 #     stays as it was, without a staging file beside it;
 #   - after a remount the copies are still there, and on a read-only mount
@@ -220,7 +221,7 @@ fi
 # The checks on one file system; the first that fails ends them, with its
 # reason in $problem. On success $summary tells what was seen.
 check_fs() {
-  local kind="$1" image="$work/$1.img" point="$work/mnt/$1" named staging left reason_full reason_ro attempt names
+  local kind="$1" image="$work/$1.img" point="$work/mnt/$1" named staging left reason_full reason_ro round attempt names
   problem="" summary=""
   mkdir -p "$point"
   make_fs "$kind" "$image" || {
@@ -259,36 +260,42 @@ check_fs() {
     names="no names beyond ASCII"
   fi
 
-  # A run that got to its end before the kill (on a busy machine) is
-  # tried again.
-  for attempt in 1 2 3; do
-    kill_during_big "$point/big" && break
-    ((attempt < 3)) || {
-      problem="three runs on the big file ended before they could be killed"
+  # Killed twice: before the file has a copy and when it has one. A run
+  # that got to its end before the kill (on a busy machine) is tried again.
+  for round in first replacing; do
+    for attempt in 1 2 3; do
+      kill_during_big "$point/big" && break
+      ((attempt < 3)) || {
+        problem="three runs on the big file ended before they could be killed"
+        return 1
+      }
+      [[ "$round" == replacing ]] || rm -rf "$point/big/no_Lyric"
+    done
+    if [[ "$round" == first && -e "$point/big/no_Lyric/big.mid" ]]; then
+      problem="a killed run left a copy under the file's own name"
+      return 1
+    fi
+    if [[ "$round" == replacing ]] && ! cmp -s "$home/big/no_Lyric/big.mid" "$point/big/no_Lyric/big.mid"; then
+      problem="a run killed while replacing a copy changed it"
+      return 1
+    fi
+    # Where staging files have names, the killed run's is there with what
+    # it had written; elsewhere it went with the process.
+    left=$(find "$point/big/no_Lyric" -name '.odelix-*.tmp' -size +0 2>/dev/null | wc -l)
+    if ((left != named)); then
+      problem="the killed run ($round copy) left $left staging files with data ($staging staging)"
+      return 1
+    fi
+    convert_in "$point/big" "$work/$kind-big.err" big.mid
+    ((status == 0)) || {
+      problem="the run after the killed one ($round copy) ends with status $status: $(cat "$work/$kind-big.err")"
       return 1
     }
-    rm -rf "$point/big/no_Lyric"
+    diff -r "$home/big" "$point/big" >"$work/$kind.diff" 2>&1 || {
+      problem="after a killed run ($round copy) and the next: $(head -c 600 "$work/$kind.diff")"
+      return 1
+    }
   done
-  if [[ -e "$point/big/no_Lyric/big.mid" ]]; then
-    problem="a killed run left a copy under the file's own name"
-    return 1
-  fi
-  # Where staging files have names, the killed run's is there with what it
-  # had written; elsewhere it went with the process.
-  left=$(find "$point/big/no_Lyric" -name '.odelix-*.tmp' -size +0 2>/dev/null | wc -l)
-  if ((left != named)); then
-    problem="the killed run left $left staging files with data ($staging staging)"
-    return 1
-  fi
-  convert_in "$point/big" "$work/$kind-big.err" big.mid
-  ((status == 0)) || {
-    problem="the run after the killed one ends with status $status: $(cat "$work/$kind-big.err")"
-    return 1
-  }
-  diff -r "$home/big" "$point/big" >"$work/$kind.diff" 2>&1 || {
-    problem="after a killed run and the next: $(head -c 600 "$work/$kind.diff")"
-    return 1
-  }
 
   # Full: what the file system still gives is taken by a file beside the
   # folders; the big file's copy is already there and must stay so.
@@ -328,7 +335,7 @@ check_fs() {
     return 1
   fi
   unmount "$point"
-  summary="$staging staging; the batch as at home ($names); a killed run cleaned up; full: ${reason_full#odelix: }; read-only: ${reason_ro//$'\n'odelix: /; }"
+  summary="$staging staging; the batch as at home ($names); killed runs cleaned up; full: ${reason_full#odelix: }; read-only: ${reason_ro//$'\n'odelix: /; }"
   summary="${summary//read-only: odelix: /read-only: }"
 }
 
