@@ -178,7 +178,7 @@ convert_in() {
 # the file that its copy keeps and a quarter of the rest, well before the
 # end; fails when the run ended first.
 kill_during_big() {
-  local folder="$1" pid key value state threshold stat
+  local folder="$1" pid key value state threshold stat ended=0
   threshold=$(($(stat -c %s "$folder/big.mid") - big_slow_mib * 3 * (1 << 18)))
   (cd "$folder" && exec "$odelix" big.mid) 2>/dev/null &
   pid=$!
@@ -190,16 +190,21 @@ kill_during_big() {
     while read -r key value; do
       if [[ "$key" == rchar: ]] && ((value >= threshold)); then
         kill -KILL "$pid"
-        # The status a SIGKILL gives, and no line of the shell about it.
-        { wait "$pid"; } 2>/dev/null || (($? == 137))
+        # Without the shell's line about it.
+        { wait "$pid"; } 2>/dev/null || ended=$?
+        ((ended == 128 + 9))
         return
       fi
     done <"/proc/$pid/io"
+    # A pause of a millisecond without starting a process.
+    read -rt 0.001 -u "$pause" || true
   done
   kill -KILL "$pid" 2>/dev/null || true
   { wait "$pid"; } 2>/dev/null || true
   return 1
 }
+# A pipe that nothing writes to, to wait on.
+exec {pause}<> <(:)
 
 # The runs in a folder of the home file system, the model for the others.
 sources="$work/sources" home="$work/home"
@@ -340,9 +345,6 @@ check_fs() {
 }
 
 mkdir -p "$work/mnt"
-if [[ ! -c /dev/fuse ]]; then
-  echo "filesystems: no /dev/fuse: NTFS, exFAT and FAT32 are skipped"
-fi
 tested=0 failed=0
 for kind in ext4 btrfs xfs ntfs exfat fat32; do
   missing="$(missing_for "$kind")"
