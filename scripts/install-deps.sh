@@ -27,6 +27,10 @@ test_packages=(
   python3-gi gir1.2-gtk-3.0    # a Wayland program's drag there (GTK 3)
   shellcheck                   # the shell scripts' check
   clang-format                 # the C++ files' layout check (clang-format 14)
+  # The file systems of USB sticks, SD cards and Windows disks, mounted from
+  # images (losetup), btrfs and xfs in the kernel, NTFS, exFAT and FAT32
+  # through FUSE, whose daemons fuser waits for
+  btrfs-progs xfsprogs ntfs-3g exfat-fuse exfatprogs fusefat dosfstools mount psmisc
 )
 
 # Building the Debian package and checking what is installed.
