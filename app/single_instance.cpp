@@ -1,5 +1,7 @@
 #include "app/single_instance.h"
 
+#include <algorithm>
+
 #include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "platform/api/win_api.h"
@@ -67,20 +69,27 @@ WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
         names.push_back(AbsoluteName(name));
     const std::string joined = JoinHandedNames(names);
     const DWORD start = GetTickCount();
+    DWORD limit = bounds.windowWait;
+    bool refused = false;
     for (;;) {
         if (Claim())
             return;
-        switch (TryHandOver(joined, bounds.answer)) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limit)
+            return;
+        const UINT answer = refused ? std::min<DWORD>(bounds.answer, limit - elapsed) : bounds.answer;
+        switch (TryHandOver(joined, answer)) {
         case HandOver::Taken:
             handedOver_ = true;
             return;
         case HandOver::Refused:
-            return;
+            if (!refused)
+                limit = std::min(limit, GetTickCount() - start + bounds.afterRefusal);
+            refused = true;
+            break;
         case HandOver::NoWindow:
             break;
         }
-        if (GetTickCount() - start >= bounds.windowWait)
-            return;
         Sleep(kLookAgainMilliseconds);
     }
 }

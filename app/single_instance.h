@@ -21,11 +21,13 @@ std::string JoinHandedNames(const std::vector<std::string>& names);
 // names are left out.
 std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& copy);
 
-// How long a start waits for the other program's window to show, and for
-// that window to answer.
+// How long a start waits for the other program's window to show, for that
+// window to answer, and for the claim once the window did not take the
+// files (it may be closing).
 struct HandOverBounds {
     DWORD windowWait = 10000;
     UINT answer = 5000;
+    DWORD afterRefusal = 1000;
 };
 
 // The claim to be the program with the window, held while it lives.
@@ -35,8 +37,9 @@ public:
     // main window and hands it state.windowFiles, each made absolute
     // against the current folder.  When that program ends first the claim
     // is taken after all.  When it shows no window in time, or its window
-    // does not take the files (it closes the request or does not answer),
-    // this one keeps them and goes on without the claim.
+    // does not take the files (it closes the request, refuses it or does
+    // not answer) and the claim does not come free soon after, this one
+    // keeps them and goes on without the claim.
     explicit WindowInstance(const AppState& state, HandOverBounds bounds = {});
     WindowInstance(const WindowInstance&) = delete;
     WindowInstance& operator=(const WindowInstance&) = delete;

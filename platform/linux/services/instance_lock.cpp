@@ -162,6 +162,9 @@ HANDLE CreateMutex(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, LPCSTR lpName)
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    // The umask may have left the owner unable to open it again.
+    if ((info.st_mode & 0777) != 0600)
+        fchmod(descriptor, 0600);
     bool taken = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     if (!taken && errno != EWOULDBLOCK) {
         FailFromErrno();

@@ -292,6 +292,8 @@ void ListenOnceOwned(Listener& listener)
     if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(socket.Get(), 16) != 0 || lstat(address.sun_path, &info) != 0)
         return;
+    // Others connect only with write access, which the umask may have taken.
+    chmod(address.sun_path, 0600);
     listener.socket = std::move(socket);
     listener.path = address.sun_path;
     listener.device = info.st_dev;
