@@ -152,7 +152,8 @@ TEST_P(HiDpiTest, TheWindowStandsAtTheStoredPlaceInScreenPixelsAndADragThereIsSt
     ASSERT_TRUE(GetWindowRect(state.mainWindow, &place));
     EXPECT_EQ(place.right - place.left, 310 * Scale());
     EXPECT_EQ(place.bottom - place.top, 130 * Scale());
-    const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(state.mainWindow->surface);
+    const platform::headless::HeadlessSurface* surface =
+        platform::headless::FindSurface(state.mainWindow->surface);
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface->width, 310 * Scale());
     EXPECT_EQ(surface->height, 130 * Scale());
@@ -259,7 +260,8 @@ TEST_P(HiDpiTest, AMessageBoxIsCentredOverItsOwnerEachPixelABlock)
 TEST_P(HiDpiTest, TheDesktopGetsTheIconAtSixteenThirtyTwoAndFortyEight)
 {
     Start();
-    const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(state.mainWindow->surface);
+    const platform::headless::HeadlessSurface* surface =
+        platform::headless::FindSurface(state.mainWindow->surface);
     ASSERT_TRUE(surface);
     ASSERT_EQ(surface->icon.size(), 3u);
     constexpr int kSizes[] = {16, 32, 48};
@@ -270,8 +272,9 @@ TEST_P(HiDpiTest, TheDesktopGetsTheIconAtSixteenThirtyTwoAndFortyEight)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values(2, 3),
-                         [](const auto& scale) { return "x" + std::to_string(scale.param); });
+INSTANTIATE_TEST_SUITE_P(Scales, HiDpiTest, ::testing::Values(2, 3), [](const auto& scale) {
+    return "x" + std::to_string(scale.param);
+});
 
 class ScaleOverrideTest : public WindowModeTest {
 protected:
