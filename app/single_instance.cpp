@@ -1,16 +1,15 @@
 #include "app/single_instance.h"
 
+#include <algorithm>
+
 #include "app/drop_batch.h"
 #include "app/main_window.h"
 #include "platform/api/win_api.h"
 
 namespace {
 
-// How long a start waits for the other program's window, how often it
-// looks, and how long that window may take to answer.
-constexpr DWORD kWindowWaitMilliseconds = 10000;
+// How often a start looks for the other program's window.
 constexpr DWORD kLookAgainMilliseconds = 50;
-constexpr UINT kAnswerMilliseconds = 5000;
 
 std::string AbsoluteName(const std::string& name)
 {
@@ -56,7 +55,7 @@ std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& c
     return names;
 }
 
-WindowInstance::WindowInstance(const AppState& state)
+WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
 {
     mutex_ = CreateMutex(nullptr, TRUE, kInstanceMutexName);
     if (!mutex_)
@@ -70,18 +69,27 @@ WindowInstance::WindowInstance(const AppState& state)
         names.push_back(AbsoluteName(name));
     const std::string joined = JoinHandedNames(names);
     const DWORD start = GetTickCount();
+    DWORD limit = bounds.windowWait;
+    bool refused = false;
     for (;;) {
-        const DWORD wait = WaitForSingleObject(mutex_, 0);
-        if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) {
-            owned_ = true;
+        if (Claim())
             return;
-        }
-        if (TryHandOver(joined)) {
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limit)
+            return;
+        const UINT answer = refused ? std::min<DWORD>(bounds.answer, limit - elapsed) : bounds.answer;
+        switch (TryHandOver(joined, answer)) {
+        case HandOver::Taken:
             handedOver_ = true;
             return;
+        case HandOver::Refused:
+            if (!refused)
+                limit = std::min(limit, GetTickCount() - start + bounds.afterRefusal);
+            refused = true;
+            break;
+        case HandOver::NoWindow:
+            break;
         }
-        if (GetTickCount() - start >= kWindowWaitMilliseconds)
-            return;
         Sleep(kLookAgainMilliseconds);
     }
 }
@@ -95,18 +103,31 @@ WindowInstance::~WindowInstance()
     CloseHandle(mutex_);
 }
 
-bool WindowInstance::TryHandOver(const std::string& names) const
+bool WindowInstance::Claim()
+{
+    if (!owned_ && mutex_) {
+        const DWORD wait = WaitForSingleObject(mutex_, 0);
+        owned_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    return owned_;
+}
+
+WindowInstance::HandOver WindowInstance::TryHandOver(const std::string& names, UINT answerMilliseconds) const
 {
     HWND window = FindWindow(kMainWindowClass, nullptr);
     if (!window)
-        return false;
+        return HandOver::NoWindow;
     COPYDATASTRUCT copy {kHandedFilesTag, static_cast<DWORD>(names.size()), const_cast<char*>(names.data())};
     ULONG_PTR answer = FALSE;
-    if (SendMessageTimeout(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, kAnswerMilliseconds,
-                           &answer))
-        return answer == TRUE;
-    // Still busy with the names after all that time: they have arrived.
-    return GetLastError() == ERROR_TIMEOUT;
+    // Only a window that says it took the names has them: one that closed
+    // the request, refused it or did not answer in time may be closing or
+    // hung, and its files would be lost.  Should it take them after all,
+    // they are converted twice, which leaves the same copies.
+    if (SendMessageTimeout(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, answerMilliseconds,
+                           &answer) &&
+        answer == TRUE)
+        return HandOver::Taken;
+    return HandOver::Refused;
 }
 
 LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam)

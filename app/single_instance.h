@@ -21,25 +21,42 @@ std::string JoinHandedNames(const std::vector<std::string>& names);
 // names are left out.
 std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& copy);
 
+// How long a start waits for the other program's window to show, for that
+// window to answer, and for the claim once the window did not take the
+// files (it may be closing).
+struct HandOverBounds {
+    DWORD windowWait = 10000;
+    UINT answer = 5000;
+    DWORD afterRefusal = 1000;
+};
+
 // The claim to be the program with the window, held while it lives.
 class WindowInstance {
 public:
     // Takes the claim; when another program holds it, waits for that one's
-    // main window (10 s at most) and hands it state.windowFiles, each made
-    // absolute against the current folder.  When that program ends first
-    // the claim is taken after all; when it never shows a window, this one
-    // goes on without the claim.
-    explicit WindowInstance(const AppState& state);
+    // main window and hands it state.windowFiles, each made absolute
+    // against the current folder.  When that program ends first the claim
+    // is taken after all.  When it shows no window in time, or its window
+    // does not take the files (it closes the request, refuses it or does
+    // not answer) and the claim does not come free soon after, this one
+    // keeps them and goes on without the claim.
+    explicit WindowInstance(const AppState& state, HandOverBounds bounds = {});
     WindowInstance(const WindowInstance&) = delete;
     WindowInstance& operator=(const WindowInstance&) = delete;
     ~WindowInstance();
 
-    // The files went to the other program's window: end with status 0,
-    // without a window and without touching the settings.
+    // The files went to the other program's window and it said it took
+    // them: end with status 0, without a window and without touching the
+    // settings.
     bool HandedOver() const { return handedOver_; }
+    // True while this program holds the claim.  One that went on without
+    // it takes it here once the program that held it has ended, so that
+    // the next start hands its files to this window.
+    bool Claim();
 
 private:
-    bool TryHandOver(const std::string& names) const;
+    enum class HandOver { NoWindow, Taken, Refused };
+    HandOver TryHandOver(const std::string& names, UINT answerMilliseconds) const;
 
     HANDLE mutex_ = nullptr;
     bool owned_ = false;

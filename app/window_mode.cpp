@@ -78,10 +78,12 @@ bool StartWindowMode(AppState& state)
     return true;
 }
 
-void RunMessageLoop(AppState& state)
+void RunMessageLoop(AppState& state, WindowInstance* instance)
 {
     MSG message {};
     while (!state.exitRequested) {
+        if (instance)
+            instance->Claim();
         if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT)
                 break;
@@ -103,7 +105,7 @@ void ShutDown(AppState& state)
 
 int RunWindowMode(AppState& state, Report& report)
 {
-    const WindowInstance instance(state);
+    WindowInstance instance(state);
     if (instance.HandedOver())
         return 0;
     if (!StartWindowMode(state)) {
@@ -122,7 +124,7 @@ int RunWindowMode(AppState& state, Report& report)
         UpdateWindow(state.mainWindow);
         QueueNamedBatch(state, state.windowFiles);
     }
-    RunMessageLoop(state);
+    RunMessageLoop(state, &instance);
     ShutDown(state);
     return 0;
 }

@@ -8,8 +8,11 @@
 // Builds everything and opens the main window; false (with the reason in
 // the last error) when no window can be shown.
 bool StartWindowMode(AppState& state);
-// Handles messages until an exit is requested.
-void RunMessageLoop(AppState& state);
+class WindowInstance;
+
+// Handles messages until an exit is requested; takes the instance's claim
+// when it comes free.
+void RunMessageLoop(AppState& state, WindowInstance* instance = nullptr);
 // Stores the window's place and the options and releases what start-up made.
 void ShutDown(AppState& state);
 

@@ -130,6 +130,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/failure_box_names_test.cpp
   tests/font_face_test.cpp
   tests/generated_files_test.cpp
+  tests/hand_over_test.cpp
   tests/help_window_test.cpp
   tests/hidpi_test.cpp
   tests/instance_lock_test.cpp

@@ -3,8 +3,11 @@
 # while odelix's window is open hands its files to that window and ends at
 # once; two starts at the same moment give one window; only the window's
 # own process writes the profile; a killed window's lock and socket do not
-# keep the next start from opening its own.  Runs inside
-# tests/x11/x11_session.sh.
+# keep the next start from opening its own; a window that closes or never
+# answers the hand-over leaves the files to the new start, whose window
+# takes the lock and the socket once that one has ended; without
+# XDG_RUNTIME_DIR the folder under /tmp is made private and used.  Runs
+# inside tests/x11/x11_session.sh.
 #
 # Usage: single_window_test.sh ODELIX XPOINTER
 set -euo pipefail
@@ -17,7 +20,7 @@ xpointer="${2:-${ODELIX_XPOINTER:-}}"
 readonly title="Tunari Odelix"
 
 need_programs "$0 ODELIX XPOINTER" "$odelix" "$xpointer"
-need_commands python3 xwininfo timeout cmp stat
+need_commands python3 xwininfo timeout cmp stat setpriv
 need_display
 
 make_work single-window
@@ -58,6 +61,38 @@ expect_copy() {
     sleep 0.05
   done
   cmp -s "$file" "$work/expected.mid" || fail "$file is not the song without its lyric event ($why)"
+}
+
+# Starts a program in place of odelix's window: it holds the lock, listens
+# on the socket and, as KIND says, closes each request unanswered (closes)
+# or never takes one (never-answers); its pid in fake_pid.
+start_fake_window() {
+  local kind="$1"
+  python3 - "$XDG_RUNTIME_DIR/TunariOdelix-$DISPLAY.lock" "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" "$kind" \
+    >"$work/odelix-fake-$kind.log" 2>&1 <<'FAKE' &
+import fcntl, os, socket, sys, time
+
+lock_path, socket_path, kind = sys.argv[1:4]
+lock = os.open(lock_path, os.O_RDWR | os.O_CREAT, 0o600)
+fcntl.flock(lock, fcntl.LOCK_EX)
+if os.path.exists(socket_path):
+    os.unlink(socket_path)
+listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+listener.bind(socket_path)
+listener.listen(16)
+print("ready", flush=True)
+while True:
+    if kind == "never-answers":
+        time.sleep(3600)
+    else:
+        listener.accept()[0].close()
+FAKE
+  fake_pid=$!
+  local deadline=$((SECONDS + 10))
+  until grep -q ready "$work/odelix-fake-$kind.log" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the fake window ($kind) did not start"
+    sleep 0.05
+  done
 }
 
 # Alt+F4 to the window, after a click on its grey margin gave it the keyboard.
@@ -173,4 +208,90 @@ status=0
 expect_one_window "a hand-over to the window that took over"
 close_window
 expect_clean_exit 10 "Alt+F4 on the window that took over" "$after_kill"
+
+# ---- f. a window that does not take the files: the new start keeps them
+# and, once that one has ended, takes its lock and socket
+
+for kind in closes never-answers; do
+  rm -f "$songs/no_Lyric/Song One.mid" "$songs/no_Lyric/Two.mid"
+  start_fake_window "$kind"
+  started=$EPOCHREALTIME
+  start_odelix_in "kept-$kind" "$songs" --window "Song One.mid"
+  kept=$started_pid
+  expect_copy "$songs/no_Lyric/Song One.mid" "a start beside a window that $kind"
+  elapsed_ms=$(((${EPOCHREALTIME/./} - ${started/./}) / 1000))
+  echo "single_window_test: beside a window that $kind the file was converted after ${elapsed_ms} ms"
+  alive "$kept" || fail "the start beside a window that $kind did not keep its window open"
+  expect_one_window "a start beside a window that $kind"
+  kill -KILL "$fake_pid"
+  wait "$fake_pid" 2>/dev/null || true
+  # Its socket file goes too, so that the one that comes is the window's.
+  rm -f "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock"
+  deadline=$((SECONDS + 10))
+  until [[ -S "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]]; do
+    ((SECONDS < deadline)) || fail "the window has no socket 10 s after the window that $kind ended"
+    sleep 0.05
+  done
+  status=0
+  (cd "$songs" && run 20 "$odelix" --window "Two.mid") >"$work/odelix-after-$kind.log" 2>&1 || status=$?
+  ((status == 0)) || fail "a hand-over after the window that $kind ended ended with status $status"
+  expect_copy "$songs/no_Lyric/Two.mid" "a hand-over after the window that $kind ended"
+  expect_one_window "a hand-over after the window that $kind ended"
+  close_window
+  expect_clean_exit 10 "Alt+F4 on the window beside one that $kind" "$kept"
+done
+
+# ---- g. without XDG_RUNTIME_DIR and without /tmp/odelix-UID, under the
+# usual umask: the folder is made 0700 and two starts give one window
+
+user=$(id -u)
+as_user=()
+if ((user == 0)); then
+  # A user nobody is, so that no other program's folder is touched; what
+  # an earlier run left of its folder goes.
+  user=$((50000 + ${DISPLAY##*:}))
+  while getent passwd "$user" >/dev/null; do user=$((user + 100)); done
+  as_user=(setpriv "--reuid=$user" "--regid=$user" --clear-groups)
+  rm -rf "/tmp/odelix-$user"
+fi
+fallback="/tmp/odelix-$user"
+if [[ -e "$fallback" ]]; then
+  echo "single_window_test: skipped the start without a runtime folder: $fallback exists and may be in use"
+  exit 77
+fi
+own="$work/own"
+mkdir -p "$own/config"
+cp "$songs/Four.mid" "$songs/Five.mid" "$own/"
+chmod 711 "$work"
+chown -R "$user:$user" "$own"
+
+# Starts odelix as that user in its folder, without XDG_RUNTIME_DIR.
+start_own_odelix() {
+  local name="$1"
+  shift
+  (cd "$own" && umask 022 && exec env -u XDG_RUNTIME_DIR XDG_CONFIG_HOME="$own/config" \
+    "${as_user[@]}" "$odelix" "$@") </dev/null >"$work/odelix-$name.log" 2>&1 &
+  started_pid=$!
+}
+
+start_own_odelix own-four --window Four.mid
+four=$started_pid
+start_own_odelix own-five --window Five.mid
+five=$started_pid
+expect_copy "$own/no_Lyric/Four.mid" "two starts at once without a runtime folder"
+expect_copy "$own/no_Lyric/Five.mid" "two starts at once without a runtime folder"
+expect_one_window "two starts at once without a runtime folder"
+mode="$(stat -c %a "$fallback")"
+[[ "$mode" == 700 ]] || fail "$fallback was made $mode, not 700"
+[[ -S "$fallback/odelix-$DISPLAY.sock" ]] || fail "no socket in $fallback"
+deadline=$((SECONDS + 5))
+while alive "$four" && alive "$five"; do
+  ((SECONDS < deadline)) || fail "both of two starts without a runtime folder still run after 5 s"
+  sleep 0.05
+done
+close_window
+for pid in "$four" "$five"; do
+  expect_clean_exit 10 "Alt+F4 on the window without a runtime folder" "$pid"
+done
+rm -rf "$fallback"
 echo "single_window_test: all passed"

@@ -49,7 +49,7 @@ int DescriptorOf(HANDLE handle)
 // A folder of ours, not a link, that no one else may read, write or enter.
 bool IsPrivateFolder(const std::string& path, uid_t user)
 {
-    struct stat info { };
+    struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
         (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
@@ -85,7 +85,10 @@ std::string UserRuntimeFolder()
     if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime, user))
         return runtime;
     const std::string folder = "/tmp/odelix-" + std::to_string(user);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (mkdir(folder.c_str(), 0700) == 0) {
+        // The umask may have taken the owner's own rights away.
+        chmod(folder.c_str(), 0700);
+    } else if (errno != EEXIST) {
         FailFromErrno();
         return {};
     }
@@ -153,12 +156,15 @@ HANDLE CreateMutex(SECURITY_ATTRIBUTES*, BOOL bInitialOwner, LPCSTR lpName)
         }
         descriptor = moved;
     }
-    struct stat info { };
+    struct stat info {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
         close(descriptor);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    // The umask may have left the owner unable to open it again.
+    if ((info.st_mode & 0777) != 0600)
+        fchmod(descriptor, 0600);
     bool taken = flock(descriptor, LOCK_EX | LOCK_NB) == 0;
     if (!taken && errno != EWOULDBLOCK) {
         FailFromErrno();

@@ -55,10 +55,10 @@ struct RequestHeader {
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) { }
+    explicit UniqueFd(int fd) : fd_(fd) {}
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) { }
+    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept
     {
         if (this != &other) {
@@ -192,18 +192,23 @@ struct Listener {
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
+    // The window the socket is for: listened for once the process owns the
+    // instance lock, which a process that started beside another's window
+    // may take only after that one has ended.
     HWND window = nullptr;
+    bool bound = false;
 
     // Removes the socket file while it is still the one bound here.
     void Stop()
     {
-        if (!socket.Valid())
-            return;
-        struct stat info { };
-        if (lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
-            unlink(path.c_str());
-        socket.Reset();
+        if (socket.Valid()) {
+            struct stat info {};
+            if (lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
+                unlink(path.c_str());
+            socket.Reset();
+        }
         window = nullptr;
+        bound = false;
     }
     ~Listener() { Stop(); }
 };
@@ -267,14 +272,13 @@ bool IsPredefinedClass(const std::string& name)
     return !name.empty() && (name[0] == '#' || AsciiLowered(name) == "button");
 }
 
-} // namespace
-
-void ListenForOtherInstances(HWND topLevel)
+// Opens the socket for the listener's window when this process owns the
+// instance lock; tried once.
+void ListenOnceOwned(Listener& listener)
 {
-    Listener& listener = TheListener();
-    if (listener.socket.Valid() || !topLevel->windowClass || IsPredefinedClass(topLevel->windowClass->name) ||
-        !OwnsNamedMutex())
+    if (listener.bound || !listener.window || !OwnsNamedMutex())
         return;
+    listener.bound = true;
     sockaddr_un address {};
     if (!SocketAddress(address))
         return;
@@ -284,15 +288,27 @@ void ListenForOtherInstances(HWND topLevel)
     // A socket file left there is a dead owner's: while we own the lock,
     // nobody else can be bound to it.
     unlink(address.sun_path);
-    struct stat info { };
+    struct stat info {};
     if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(socket.Get(), 16) != 0 || lstat(address.sun_path, &info) != 0)
         return;
+    // Others connect only with write access, which the umask may have taken.
+    chmod(address.sun_path, 0600);
     listener.socket = std::move(socket);
     listener.path = address.sun_path;
     listener.device = info.st_dev;
     listener.inode = info.st_ino;
+}
+
+} // namespace
+
+void ListenForOtherInstances(HWND topLevel)
+{
+    Listener& listener = TheListener();
+    if (listener.window || !topLevel->windowClass || IsPredefinedClass(topLevel->windowClass->name))
+        return;
     listener.window = topLevel;
+    ListenOnceOwned(listener);
 }
 
 void StopListeningFor(HWND window)
@@ -305,6 +321,7 @@ void StopListeningFor(HWND window)
 void ServeOtherInstances()
 {
     Listener& listener = TheListener();
+    ListenOnceOwned(listener);
     if (!listener.socket.Valid())
         return;
     for (;;) {

@@ -157,10 +157,12 @@ HWND FindLocalWindow(LPCSTR className, LPCSTR title);
 
 // Other processes of the program (instance_socket.cpp).  While this process
 // owns a named mutex, its first top-level window of a class of the
-// program's own opens the user's instance socket, until that window goes.
+// program's own opens the user's instance socket, until that window goes;
+// made before the mutex was owned, it opens the socket once it is.
 void ListenForOtherInstances(HWND topLevel);
 void StopListeningFor(HWND window);
 // Answers the requests waiting on the socket, without waiting for more.
+// Opens it first if the mutex has been taken since the window was made.
 void ServeOtherInstances();
 // A handle for the window of the class (and title) in the process that
 // listens on the socket; nullptr when none listens.  Never a live window.
