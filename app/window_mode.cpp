@@ -42,6 +42,8 @@ void ReleaseResources(AppState& state)
         state.popupMenu = nullptr;
         state.languageMenu = nullptr;
     }
+    UnregisterHelpClass();
+    UnregisterMainClass();
     if (state.appIcon) {
         DestroyIcon(state.appIcon);
         state.appIcon = nullptr;

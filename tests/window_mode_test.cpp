@@ -11,11 +11,15 @@
 #include "app/failure_report.h"
 #include "app/outcome_text.h"
 #include "app/process_file.h"
+#include "app/program_entry.h"
 #include "app/settings.h"
 #include "app/window_mode.h"
+#include "platform/linux/headless/headless_backend.h"
 #include "platform/linux/window/display_backend.h"
+#include "platform/linux/window/window_objects.h"
 #include "tests/support/smf.h"
 #include "tests/support/window_mode.h"
+#include "ui/help_window.h"
 #include "ui/text_table.h"
 
 using platform::StockFontKind;
@@ -103,6 +107,27 @@ TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
         ProfileText(),
         "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\ny=10\nh=-1\ne=0\nl=0\n\n"
         "[Last]\na=b\n");
+}
+
+// Each start in one process is as the first: shutdown takes the window
+// classes away with the icon and brush they held, and the next start
+// registers them anew with its own.
+TEST_F(WindowModeSettingsTest, EveryStartInOneProcessGivesItsWindowsTheirIcon)
+{
+    const auto iconSizes = [](HWND window) {
+        const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(window->surface);
+        return surface ? surface->icon.size() : 0;
+    };
+    for (int start = 1; start <= 3; ++start) {
+        AppState run;
+        ReadSystemVersion(run);
+        ASSERT_TRUE(StartWindowMode(run)) << "start " << start;
+        OpenHelpWindow(run);
+        ASSERT_TRUE(run.helpWindow) << "start " << start;
+        EXPECT_EQ(iconSizes(run.mainWindow), 3u) << "start " << start;
+        EXPECT_EQ(iconSizes(run.helpWindow), 3u) << "start " << start;
+        ShutDown(run);
+    }
 }
 
 class WindowModeExitTest : public WindowModeTest {};
