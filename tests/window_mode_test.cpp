@@ -112,22 +112,30 @@ TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
 // Each start in one process is as the first: shutdown takes the window
 // classes away with the icon and brush they held, and the next start
 // registers them anew with its own.
-TEST_F(WindowModeSettingsTest, EveryStartInOneProcessGivesItsWindowsTheirIcon)
+TEST_F(WindowModeSettingsTest, EveryStartInOneProcessGivesItsWindowsItsOwnIcon)
 {
     const auto iconSizes = [](HWND window) {
         const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(window->surface);
         return surface ? surface->icon.size() : 0;
     };
+    // Icons held from one start to the next, so that no start's icon gets
+    // the handle of the one before, which shutdown freed.
+    std::vector<HICON> held;
     for (int start = 1; start <= 3; ++start) {
         AppState run;
         ReadSystemVersion(run);
         ASSERT_TRUE(StartWindowMode(run)) << "start " << start;
         OpenHelpWindow(run);
         ASSERT_TRUE(run.helpWindow) << "start " << start;
-        EXPECT_EQ(iconSizes(run.mainWindow), 3u) << "start " << start;
-        EXPECT_EQ(iconSizes(run.helpWindow), 3u) << "start " << start;
+        for (HWND window : {run.mainWindow, run.helpWindow}) {
+            EXPECT_EQ(window->windowClass->icon, run.appIcon) << "start " << start;
+            EXPECT_EQ(iconSizes(window), 3u) << "start " << start;
+        }
         ShutDown(run);
+        held.push_back(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(1)));
     }
+    for (HICON icon : held)
+        DestroyIcon(icon);
 }
 
 class WindowModeExitTest : public WindowModeTest {};
