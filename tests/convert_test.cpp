@@ -606,6 +606,24 @@ TEST(SystemBytes, DroppedBetweenALyricAndTheNotesLeaveTheNotesAtTheirTimes)
         EXPECT_EQ(std::count(run.copy->begin(), run.copy->end(), stray), 0) << std::hex << stray;
 }
 
+// Each message under running status gains its status byte in the copy, so
+// the walk must stop for room in the writer within every run of them.
+TEST(DenseRunningStatus, ATrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
+{
+    const Bytes source = DenseRunningStatusFile(4 << 20);
+    const oracle::PlainResult plain = oracle::PlainConvert(source, false);
+    ASSERT_EQ(plain.outcome, oracle::Outcome::Converted);
+    ASSERT_GT(plain.copy.size(), source.size() / 4 * 5) << "nearly all of it under running status";
+
+    const ConversionRun run = RunConversion(source);
+    EXPECT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
+    ASSERT_TRUE(run.copy);
+    EXPECT_TRUE(SameBytes(*run.copy, plain.copy)) << "buffers as for the file";
+    // The window's buffers, and ones that end anywhere in a message.
+    for (std::size_t size : {std::size_t {128 * 1024}, std::size_t {200 * 1024 + 3}})
+        EXPECT_TRUE(SameBytes(FilterWithReadBuffer(source, size), plain.copy)) << "buffers of " << size;
+}
+
 TEST(UnrestrictedMode, KeepsFilesWithoutTheMarker)
 {
     const Bytes source = InOneTrack(Join({Lyric(2, "la"), NoteOn(1, 60, 64), EndOfTrack()}));

@@ -17,6 +17,7 @@
 #include "platform/linux/headless/headless_backend.h"
 #include "platform/linux/window/display_backend.h"
 #include "platform/linux/window/window_objects.h"
+#include "tests/oracle/plain_converter.h"
 #include "tests/support/smf.h"
 #include "tests/support/window_mode.h"
 #include "ui/help_window.h"
@@ -344,6 +345,18 @@ TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefu
     EXPECT_FALSE(ownerEnabledDuringBox[0]);
     EXPECT_FALSE(IsWindow(boxes[0].window)) << "closed by Enter";
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
+}
+
+TEST_F(DropBatchTest, ADenseRunningStatusTrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
+{
+    Start();
+    const Bytes source = DenseRunningStatusFile(4 << 20);
+    WriteBytes(files / "dense.mid", source);
+    Drop({files / "dense.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(FileExists(files / "no_Lyric/dense.mid"));
+    EXPECT_TRUE(SameBytes(ReadBytes(files / "no_Lyric/dense.mid"), oracle::PlainConvert(source, false).copy));
 }
 
 TEST_F(DropBatchTest, ADropDuringABatchIsKeptAndConvertedAfterItAsABatchOfItsOwn)
