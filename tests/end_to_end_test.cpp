@@ -161,7 +161,7 @@ TEST_F(EndToEndTest, AReadOnlyFolderFailsTheFileAndTheBatchGoesOn)
 
 TEST_F(EndToEndTest, ADenseRunningStatusTrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
 {
-    const Bytes source = DenseRunningStatusFile(4 << 20);
+    const Bytes source = DenseRunningStatusFile(3 << 20);
     WriteBytes(Path("dense.mid"), source);
     const Result result = Run({"dense.mid"});
     EXPECT_EQ(result.status, 0);

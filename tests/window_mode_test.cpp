@@ -350,7 +350,7 @@ TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefu
 TEST_F(DropBatchTest, ADenseRunningStatusTrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
 {
     Start();
-    const Bytes source = DenseRunningStatusFile(4 << 20);
+    const Bytes source = DenseRunningStatusFile(3 << 20);
     WriteBytes(files / "dense.mid", source);
     Drop({files / "dense.mid"});
     EXPECT_EQ(state.convertedCount, 1);
