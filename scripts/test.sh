@@ -52,7 +52,9 @@ run_suite() {
     exit "$status"
   fi
   # ctest gives each test a process of its own; one process for them all
-  # shows state that one test leaves behind for the next.
+  # shows state that one test leaves behind for the next.  Not under
+  # ThreadSanitizer, where the one process takes minutes.
+  [[ "$name" == threads ]] && return
   step "Testing ($name): odelix_tests in one process"
   if "$build/tests/odelix_tests" --gtest_brief=1 >"$build/one-process.log" 2>&1; then
     passed=$((passed + 1))
