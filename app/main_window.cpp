@@ -16,18 +16,20 @@ constexpr DWORD kMainStyle = WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE | WS
 
 bool RegisterMainClass(HICON icon)
 {
-    static bool registered = false;
-    if (registered)
-        return true;
     WNDCLASS windowClass {};
     windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.hInstance = GetModuleHandle(nullptr);
     windowClass.hIcon = icon;
     windowClass.lpszClassName = kMainWindowClass;
-    registered = RegisterClass(&windowClass) != 0;
-    return registered;
+    return RegisterClass(&windowClass) != 0;
 }
 
 } // namespace
+
+void UnregisterMainClass()
+{
+    UnregisterClass(kMainWindowClass, GetModuleHandle(nullptr));
+}
 
 bool CreateMainWindow(AppState& state)
 {

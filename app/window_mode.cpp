@@ -43,6 +43,8 @@ void ReleaseResources(AppState& state)
         state.popupMenu = nullptr;
         state.languageMenu = nullptr;
     }
+    UnregisterHelpClass();
+    UnregisterMainClass();
     if (state.appIcon) {
         DestroyIcon(state.appIcon);
         state.appIcon = nullptr;

@@ -121,6 +121,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
 # drawn on it.
 set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
   tests/support/file_generator.cpp
+  tests/support/ordinary_user.cpp
   tests/support/window_mode.cpp
 )
 # Input for the headless display and what it shows, for the tests and the

@@ -65,6 +65,18 @@ run_suite() {
     echo "$passed passed, $failed failed"
     exit "$status"
   fi
+  # ctest gives each test a process of its own; one process for them all
+  # shows state that one test leaves behind for the next.  Not under
+  # ThreadSanitizer, where the one process takes minutes.
+  [[ "$name" == threads ]] && return
+  step "Testing ($name): odelix_tests in one process"
+  if "$build/tests/odelix_tests" --gtest_brief=1 >"$build/one-process.log" 2>&1; then
+    passed=$((passed + 1))
+    tail -n 3 "$build/one-process.log"
+  else
+    failed=$((failed + 1))
+    tail -n 60 "$build/one-process.log"
+  fi
 }
 
 run_suite default -DCMAKE_BUILD_TYPE=RelWithDebInfo

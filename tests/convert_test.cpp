@@ -606,6 +606,22 @@ TEST(SystemBytes, DroppedBetweenALyricAndTheNotesLeaveTheNotesAtTheirTimes)
         EXPECT_EQ(std::count(run.copy->begin(), run.copy->end(), stray), 0) << std::hex << stray;
 }
 
+// Each message under running status gains its status byte in the copy, so
+// the walk must stop for room in the writer within every run of them.
+TEST(DenseRunningStatus, ATrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
+{
+    const Bytes source = DenseRunningStatusFile(3 << 20);
+    const oracle::PlainResult plain = oracle::PlainConvert(source, false);
+    ASSERT_EQ(plain.outcome, oracle::Outcome::Converted);
+    ASSERT_GT(plain.copy.size(), source.size() / 4 * 5) << "nearly all of it under running status";
+
+    const ConversionRun run = RunConversion(source);
+    EXPECT_EQ(run.outcome.result, FileResult::Converted) << static_cast<int>(run.outcome.reason);
+    ASSERT_TRUE(run.copy);
+    EXPECT_TRUE(SameBytes(*run.copy, plain.copy)) << "the largest buffers";
+    EXPECT_TRUE(SameBytes(FilterWithReadBuffer(source, 128 * 1024), plain.copy)) << "the window's buffers";
+}
+
 TEST(UnrestrictedMode, KeepsFilesWithoutTheMarker)
 {
     const Bytes source = InOneTrack(Join({Lyric(2, "la"), NoteOn(1, 60, 64), EndOfTrack()}));

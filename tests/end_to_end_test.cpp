@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/oracle/plain_converter.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -185,6 +186,17 @@ TEST_F(EndToEndTest, AReadOnlyFolderFailsTheFileAndTheBatchGoesOn)
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "odelix: locked/song.mid: cannot create folder locked/no_Lyric: Permission denied\n");
     EXPECT_TRUE(FileExists(Path("no_Lyric/free.mid")));
+}
+
+TEST_F(EndToEndTest, ADenseRunningStatusTrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
+{
+    const Bytes source = DenseRunningStatusFile(3 << 20);
+    WriteBytes(Path("dense.mid"), source);
+    const Result result = Run({"dense.mid"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    ASSERT_TRUE(FileExists(Path("no_Lyric/dense.mid")));
+    EXPECT_TRUE(SameBytes(ReadBytes(Path("no_Lyric/dense.mid")), oracle::PlainConvert(source, false).copy));
 }
 
 // A file described as runs of bytes, each followed by a run of zeros, so

@@ -13,6 +13,7 @@
 
 #include "platform/api/win_api.h"
 #include "platform/api/win_profile.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -304,8 +305,8 @@ TEST_F(ProfileTest, AFileInPlaceOfTheFolderFailsTheWrite)
 
 TEST_F(ProfileTest, AReadOnlyFolderFailsTheWriteAndKeepsTheProfile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (RanAsOrdinaryUser())
+        return;
     Store("[S]\nk=1\n");
     ASSERT_EQ(chmod(Folder().c_str(), 0500), 0);
     EXPECT_FALSE(WriteProfileString("S", "k", "2"));

@@ -13,11 +13,16 @@
 #include "app/failure_report.h"
 #include "app/outcome_text.h"
 #include "app/process_file.h"
+#include "app/program_entry.h"
 #include "app/settings.h"
 #include "app/window_mode.h"
+#include "platform/linux/headless/headless_backend.h"
 #include "platform/linux/window/display_backend.h"
+#include "platform/linux/window/window_objects.h"
+#include "tests/oracle/plain_converter.h"
 #include "tests/support/smf.h"
 #include "tests/support/window_mode.h"
+#include "ui/help_window.h"
 #include "ui/text_table.h"
 
 using platform::StockFontKind;
@@ -105,6 +110,35 @@ TEST_F(WindowModeSettingsTest, ShutdownKeepsTheRestOfTheProfile)
         ProfileText(),
         "; settings of other programs\n[Other]\nkey=value\n\n[tunari odelix]\nx=3\nzoom=2\ny=10\nh=-1\ne=0\nl=0\n\n"
         "[Last]\na=b\n");
+}
+
+// Each start in one process is as the first: shutdown takes the window
+// classes away with the icon and brush they held, and the next start
+// registers them anew with its own.
+TEST_F(WindowModeSettingsTest, EveryStartInOneProcessGivesItsWindowsItsOwnIcon)
+{
+    const auto iconSizes = [](HWND window) {
+        const platform::headless::HeadlessSurface* surface = platform::headless::FindSurface(window->surface);
+        return surface ? surface->icon.size() : 0;
+    };
+    // Icons held from one start to the next, so that no start's icon gets
+    // the handle of the one before, which shutdown freed.
+    std::vector<HICON> held;
+    for (int start = 1; start <= 3; ++start) {
+        AppState run;
+        ReadSystemVersion(run);
+        ASSERT_TRUE(StartWindowMode(run)) << "start " << start;
+        OpenHelpWindow(run);
+        ASSERT_TRUE(run.helpWindow) << "start " << start;
+        for (HWND window : {run.mainWindow, run.helpWindow}) {
+            EXPECT_EQ(window->windowClass->icon, run.appIcon) << "start " << start;
+            EXPECT_EQ(iconSizes(window), 3u) << "start " << start;
+        }
+        ShutDown(run);
+        held.push_back(LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(1)));
+    }
+    for (HICON icon : held)
+        DestroyIcon(icon);
 }
 
 class WindowModeExitTest : public WindowModeTest {};
@@ -313,6 +347,18 @@ TEST_F(DropBatchTest, ConvertsTheMidiFilesShowsEachOnesProgressAndReportsTheRefu
     EXPECT_FALSE(ownerEnabledDuringBox[0]);
     EXPECT_FALSE(IsWindow(boxes[0].window)) << "closed by Enter";
     EXPECT_TRUE(IsWindowEnabled(state.mainWindow));
+}
+
+TEST_F(DropBatchTest, ADenseRunningStatusTrackOfSeveralMebibytesConvertsAsThePlainConverterDoes)
+{
+    Start();
+    const Bytes source = DenseRunningStatusFile(3 << 20);
+    WriteBytes(files / "dense.mid", source);
+    Drop({files / "dense.mid"});
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(FileExists(files / "no_Lyric/dense.mid"));
+    EXPECT_TRUE(SameBytes(ReadBytes(files / "no_Lyric/dense.mid"), oracle::PlainConvert(source, false).copy));
 }
 
 TEST_F(DropBatchTest, ADropDuringABatchIsKeptAndConvertedAfterItAsABatchOfItsOwn)

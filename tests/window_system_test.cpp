@@ -40,6 +40,7 @@ protected:
         windowClass.lpszClassName = "TestWindow";
         RegisterClass(&windowClass);
     }
+    static void TearDownTestSuite() { UnregisterClass("TestWindow", nullptr); }
 
     void SetUp() override
     {
@@ -122,6 +123,29 @@ TEST_F(WindowSystemTest, ShapesCoverThePixelsWindowsGivesThem)
     ReleaseDC(window, dc);
     // Drawn outside a paint cycle, it shows at once.
     EXPECT_EQ(headless::Shown(window).At(3, 3), 0xFFFFFFu);
+}
+
+TEST_F(WindowSystemTest, AClassIsUnregisteredOnlyWithoutWindowsAndCanThenBeRegisteredAnew)
+{
+    WNDCLASS windowClass {};
+    windowClass.lpfnWndProc = RecordingProc;
+    windowClass.lpszClassName = "PassingWindow";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    HWND window = Make(WS_POPUP, 0, 0, 10, 10, nullptr, 0, "PassingWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(UnregisterClass("passingwindow", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_HAS_WINDOWS);
+    DestroyWindow(window);
+    EXPECT_TRUE(UnregisterClass("passingwindow", nullptr));
+    EXPECT_FALSE(UnregisterClass("PassingWindow", nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_DOES_NOT_EXIST);
+    EXPECT_EQ(CreateWindow("PassingWindow", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    window = Make(WS_POPUP, 0, 0, 10, 10, nullptr, 0, "PassingWindow");
+    EXPECT_NE(window, nullptr);
+    DestroyWindow(window);
+    EXPECT_TRUE(UnregisterClass("PassingWindow", nullptr));
 }
 
 TEST_F(WindowSystemTest, PaintComesAfterPostedMessagesAndOnlyUntilPainted)

@@ -19,17 +19,16 @@ constexpr int kFirstLineY = 48;
 constexpr int kLineStep = 14;
 constexpr int kLineCount = 19;
 
+// Registered when the window first opens in a run; shutdown unregisters it,
+// so a class already there is this run's.
 bool RegisterHelpClass(HICON icon)
 {
-    static bool registered = false;
-    if (registered)
-        return true;
     WNDCLASS windowClass {};
     windowClass.lpfnWndProc = HelpWindowProc;
+    windowClass.hInstance = GetModuleHandle(nullptr);
     windowClass.hIcon = icon;
     windowClass.lpszClassName = kHelpWindowClass;
-    registered = RegisterClass(&windowClass) != 0;
-    return registered;
+    return RegisterClass(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 bool CreateHelpWindow(AppState& state)
@@ -52,8 +51,7 @@ bool CreateHelpWindow(AppState& state)
     if (GetWindowRect(help, &place) &&
         (place.right - place.left != kHelpWidth || place.bottom - place.top != kHelpHeight))
         SetWindowPos(help, nullptr, (GetSystemMetrics(SM_CXSCREEN) - (place.right - place.left)) / 2,
-                     (GetSystemMetrics(SM_CYSCREEN) - (place.bottom - place.top)) / 2, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER);
+                     (GetSystemMetrics(SM_CYSCREEN) - (place.bottom - place.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetClassLongPtr(help, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(state.backgroundBrush));
     CreateWindow("BUTTON", "", WS_CHILD | WS_VISIBLE | WS_BORDER, kHelpWidth - 15, 2, kCloseButtonSize,
                  kCloseButtonSize, help, reinterpret_cast<HMENU>(std::intptr_t(kHelpCloseButtonId)), nullptr, nullptr);
@@ -73,6 +71,11 @@ void OpenHelpWindow(AppState& state)
     }
     SetWindowPos(state.helpWindow, state.notOnTop ? HWND_NOTOPMOST : HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     state.helpWindowOpen = kFlagOn;
+}
+
+void UnregisterHelpClass()
+{
+    UnregisterClass(kHelpWindowClass, GetModuleHandle(nullptr));
 }
 
 void CloseHelpWindow(AppState& state)

@@ -11,6 +11,8 @@ inline constexpr int kHelpCloseButtonId = 1001;
 // Opens the window, or retitles and raises it when it is open already.
 void OpenHelpWindow(AppState& state);
 void CloseHelpWindow(AppState& state);
+// At shutdown, once the window is closed.
+void UnregisterHelpClass();
 
 LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintHelpWindow(const AppState& state, HDC dc);

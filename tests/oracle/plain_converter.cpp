@@ -14,12 +14,16 @@ struct Broken {
     std::uint64_t offset;
 };
 
+// Seven bits a byte, the most significant first, each but the last with its
+// top bit set.
 void PutQuantity(Bytes& out, std::uint64_t value)
 {
-    Bytes groups {static_cast<unsigned char>(value & 0x7F)};
-    while ((value >>= 7) != 0)
-        groups.insert(groups.begin(), static_cast<unsigned char>(0x80 | (value & 0x7F)));
-    out.insert(out.end(), groups.begin(), groups.end());
+    int shift = 0;
+    while (shift < 56 && (value >> (shift + 7)) != 0)
+        shift += 7;
+    for (; shift > 0; shift -= 7)
+        out.push_back(static_cast<unsigned char>(0x80 | ((value >> shift) & 0x7F)));
+    out.push_back(static_cast<unsigned char>(value & 0x7F));
 }
 
 bool HoldsMarker(const Bytes& data)
@@ -154,10 +158,15 @@ void Walk::Event()
     }
 
     if (status < 0xF0) {
-        const Bytes data = Take((status & 0xE0) == 0xC0 ? 1 : 2);
+        // Both data bytes are read before the message is written.
+        const bool twoDataBytes = (status & 0xE0) != 0xC0;
+        const unsigned char first = Next(Damage::EndsInsideTrack);
+        const unsigned char second = twoDataBytes ? Next(Damage::EndsInsideTrack) : 0;
         PutQuantity(out_.copy, delta);
         out_.copy.push_back(status);
-        Put(data);
+        out_.copy.push_back(first);
+        if (twoDataBytes)
+            out_.copy.push_back(second);
         pendingDelta_ = 0;
     } else if (status == 0xFF) {
         const unsigned char type = Next(Damage::EndsInsideTrack);

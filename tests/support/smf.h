@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/temp_folder.h"
 
 namespace smf {
@@ -32,5 +34,16 @@ Bytes Marker();
 
 // A whole file: format 0, one track holding the marker, events and End of Track.
 Bytes MakerFile(const Bytes& events);
+
+// A maker's file of at least size bytes whose one track is nearly all
+// channel messages under running status, as sequencers write dense note
+// runs and controller sweeps: runs of thousands of messages of one status,
+// a third of them with one data byte, delta times of one or two bytes, and
+// now and then a lyric.  The same seed gives the same file.
+Bytes DenseRunningStatusFile(std::size_t size, std::uint32_t seed = 1);
+
+// Whether a file's bytes are the ones expected; when not, the sizes and
+// where they first differ, rather than megabytes of bytes.
+testing::AssertionResult SameBytes(const Bytes& actual, const Bytes& expected);
 
 } // namespace smf

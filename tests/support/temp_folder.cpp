@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -83,7 +84,12 @@ Bytes ReadBytes(const std::string& path)
     std::ifstream file(FromUtf8(path), std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // In blocks, which a sanitizer build reads megabytes in quickly.
+    Bytes bytes;
+    std::array<char, 64 * 1024> block;
+    while (file.read(block.data(), block.size()) || file.gcount() > 0)
+        bytes.insert(bytes.end(), block.data(), block.data() + file.gcount());
+    return bytes;
 }
 
 bool FileExists(const std::string& path)

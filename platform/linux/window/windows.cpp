@@ -216,6 +216,24 @@ ATOM RegisterClass(const WNDCLASS* lpWndClass)
     return static_cast<ATOM>(classes.size());
 }
 
+BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE)
+{
+    auto& registry = TheRegistry();
+    const auto found = registry.classes.find(AsciiLowered(lpClassName ? lpClassName : ""));
+    if (found == registry.classes.end()) {
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
+        return FALSE;
+    }
+    for (const auto& [window, object] : registry.windows) {
+        if (object->windowClass == found->second.get()) {
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
+            return FALSE;
+        }
+    }
+    registry.classes.erase(found);
+    return TRUE;
+}
+
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE, LPVOID)
 {
@@ -446,8 +464,9 @@ BOOL GetWindowRect(HWND hWnd, RECT* lpRect)
             hWnd->rect = RECT {x, y, x + width, y + height};
         }
     }
-    *lpRect = RECT {hWnd->rect.left, hWnd->rect.top, hWnd->rect.left + platform::ToScreen(hWnd->rect.right - hWnd->rect.left),
-                    hWnd->rect.top + platform::ToScreen(hWnd->rect.bottom - hWnd->rect.top)};
+    *lpRect =
+        RECT {hWnd->rect.left, hWnd->rect.top, hWnd->rect.left + platform::ToScreen(hWnd->rect.right - hWnd->rect.left),
+              hWnd->rect.top + platform::ToScreen(hWnd->rect.bottom - hWnd->rect.top)};
     return TRUE;
 }
 
