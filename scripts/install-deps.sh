@@ -25,6 +25,7 @@ test_packages=(
   imagemagick                  # screenshots of the real window
   sway xwayland x11-xserver-utils # the real window on a Wayland desktop (sway headless, xhost)
   python3-gi gir1.2-gtk-3.0    # a Wayland program's drag there (GTK 3)
+  dbus-x11                     # dbus-launch, which would start a session bus for a window without one
 )
 
 # Building the Debian package and checking what is installed.
