@@ -55,6 +55,7 @@ set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/overlapped_io.cpp
   platform/linux/services/processes.cpp
   platform/linux/services/profile.cpp
+  platform/linux/services/profile_text.cpp
   platform/linux/services/program_start.cpp
   platform/linux/services/registry.cpp
   platform/linux/services/version.cpp
@@ -117,6 +118,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
 # drawn on it.
 set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
   tests/support/file_generator.cpp
+  tests/support/file_times.cpp
   tests/support/window_mode.cpp
 )
 # Input for the headless display and what it shows, for the tests and the
