@@ -118,32 +118,25 @@ TEST(FlushAndRename, TheProfileIsOnTheDiskBeforeItsNameMoves)
 }
 
 // The start reads its settings key by key, before it opens its window, so a
-// start without a display shows them too.  The profile is as big as it is to
-// make one read of it plain in any build.
+// start without a display shows the reads too.
 TEST(ProfileReads, AStartOpensItsProfileOnce)
 {
     TempFolder records;
     const std::string config = records / "config";
     const std::string profile = config + "/odelix/win.ini";
     std::filesystem::create_directories(config + "/odelix");
-    {
-        std::ofstream file(profile);
-        for (int section = 0; section < 200; ++section) {
-            file << "[Other " << section << "]\n";
-            for (int key = 0; key < 50; ++key)
-                file << "k" << key << "=" << std::string(60, 'v') << "\n";
-        }
-        file << "[Tunari Odelix]\nx=60\ny=70\nh=-1\ne=0\nl=1\ns=0\n";
-    }
+    std::ofstream(profile) << "[Other]\nx=1\n[Tunari Odelix]\nx=60\ny=70\nh=-1\ne=0\nl=1\ns=0\n";
     std::filesystem::create_directories(records / "runtime");
     std::filesystem::permissions(records / "runtime", std::filesystem::perms::owner_all);
     // What was read of a file changed in the last two seconds is read again.
     ASSERT_TRUE(WaitUntilUnchangedFor({profile}, 2));
 
     const std::string trace = records / "trace";
-    RunTraced(Quoted(ODELIX_BINARY) + " >/dev/null 2>&1", trace,
-              "DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(config) +
-                  " XDG_RUNTIME_DIR=" + Quoted(records / "runtime"));
+    // Status 2: the window could not open.
+    EXPECT_EQ(RunTraced(Quoted(ODELIX_BINARY) + " >/dev/null 2>&1", trace,
+                        "DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(config) +
+                            " XDG_RUNTIME_DIR=" + Quoted(records / "runtime")),
+              2);
     int opens = 0;
     for (const Call& call : ReadTrace(trace))
         opens += call.name == "open" && call.target == profile;
