@@ -58,6 +58,7 @@ set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/overlapped_io.cpp
   platform/linux/services/processes.cpp
   platform/linux/services/profile.cpp
+  platform/linux/services/profile_text.cpp
   platform/linux/services/program_start.cpp
   platform/linux/services/registry.cpp
   platform/linux/services/version.cpp
@@ -69,6 +70,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/gdi/png_file.cpp
   platform/linux/headless/headless_backend.cpp
   platform/linux/sdl/sdl_backend.cpp
+  platform/linux/sdl/session_bus.cpp
   platform/linux/sdl/x11_drop_refusal.cpp
   platform/linux/sdl/x11_errors.cpp
   platform/linux/sdl/x11_window_manager.cpp
@@ -121,6 +123,7 @@ set(ODELIX_PORTABLE_TEST_SOURCES
 # drawn on it.
 set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
   tests/support/file_generator.cpp
+  tests/support/file_times.cpp
   tests/support/ordinary_user.cpp
   tests/support/window_mode.cpp
 )

@@ -31,6 +31,7 @@ test_packages=(
   # images (losetup), btrfs and xfs in the kernel, NTFS, exFAT and FAT32
   # through FUSE, whose daemons fuser waits for
   btrfs-progs xfsprogs ntfs-3g exfat-fuse exfatprogs fusefat dosfstools mount psmisc
+  dbus-x11                     # dbus-launch, which would start a session bus for a window without one
 )
 
 # Building the Debian package and checking what is installed.

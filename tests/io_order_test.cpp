@@ -1,7 +1,8 @@
-// The order in which a replaced file reaches the disk, as it happens: the
-// program runs with a shim that records its syncs, closes, links and renames
-// (tests/support/io_trace_shim.cpp), and a replacement must be on the disk,
-// and closed, before its name moves over the file it replaces.
+// What the program does to its files, as it happens: the program runs with
+// a shim that records its opens, syncs, closes, links and renames
+// (tests/support/io_trace_shim.cpp).  A replacement must be on the disk, and
+// closed, before its name moves over the file it replaces; a start opens
+// its profile once.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_times.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -113,6 +115,32 @@ TEST(FlushAndRename, TheProfileIsOnTheDiskBeforeItsNameMoves)
     const std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("y=42"), std::string::npos) << bytes;
     ExpectOnTheDiskBeforeItsNameMoves(ReadTrace(trace), profile);
+}
+
+// The start reads its settings key by key, before it opens its window, so a
+// start without a display shows the reads too.
+TEST(ProfileReads, AStartOpensItsProfileOnce)
+{
+    TempFolder records;
+    const std::string config = records / "config";
+    const std::string profile = config + "/odelix/win.ini";
+    std::filesystem::create_directories(config + "/odelix");
+    std::ofstream(profile) << "[Other]\nx=1\n[Tunari Odelix]\nx=60\ny=70\nh=-1\ne=0\nl=1\ns=0\n";
+    std::filesystem::create_directories(records / "runtime");
+    std::filesystem::permissions(records / "runtime", std::filesystem::perms::owner_all);
+    // What was read of a file changed in the last two seconds is read again.
+    ASSERT_TRUE(WaitUntilUnchangedFor({profile}, 2));
+
+    const std::string trace = records / "trace";
+    // Status 2: the window could not open.
+    EXPECT_EQ(RunTraced(Quoted(ODELIX_BINARY) + " >/dev/null 2>&1", trace,
+                        "DISPLAY= WAYLAND_DISPLAY= XDG_CONFIG_HOME=" + Quoted(config) +
+                            " XDG_RUNTIME_DIR=" + Quoted(records / "runtime")),
+              2);
+    int opens = 0;
+    for (const Call& call : ReadTrace(trace))
+        opens += call.name == "open" && call.target == profile;
+    EXPECT_EQ(opens, 1);
 }
 
 } // namespace

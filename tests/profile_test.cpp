@@ -5,14 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/api/win_api.h"
 #include "platform/api/win_profile.h"
+#include "tests/support/file_times.h"
 #include "tests/support/ordinary_user.h"
 #include "tests/support/temp_folder.h"
 
@@ -52,6 +58,14 @@ std::string Text(const Bytes& bytes)
 Bytes BytesOf(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
+}
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 mode_t ModeOf(const std::string& path)
@@ -268,6 +282,51 @@ TEST_F(ProfileTest, ReadsFollowTheFileFromCallToCall)
     EXPECT_EQ(GetProfileInt("S", "k", 0), 2u);
     ASSERT_TRUE(WriteProfileString("S", "k", nullptr));
     EXPECT_EQ(GetProfileInt("S", "k", 0), 0u);
+}
+
+// What a read learnt is kept while the file stays as it was: another
+// program's change between two reads is seen however it was made, also
+// when it keeps the size and puts the modification time back, on a profile
+// last changed long before (whose reads are kept) and on one changed just
+// now.  Each way has a profile of its own.
+TEST_F(ProfileTest, AnotherProgramsChangeBetweenTwoReadsIsSeen)
+{
+    // $1 the profile, $2 its modification time (touch's @SECONDS.NANOSECONDS),
+    // $3 the new value of k.
+    const struct Way {
+        const char* name;
+        const char* command;
+    } ways[] = {
+        {"rewritten in place", R"(printf '[S]\nk=%s\n' "$3" >"$1")"},
+        {"rewritten in place, its time put back", R"(printf '[S]\nk=%s\n' "$3" >"$1" && touch -m -d "$2" "$1")"},
+        {"replaced by a renamed file", R"(printf '[S]\nk=%s\n' "$3" >"$1.new" && mv "$1.new" "$1")"},
+    };
+    std::vector<std::unique_ptr<TempFolder>> homes;
+    std::vector<std::string> profiles;
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        homes.push_back(std::make_unique<TempFolder>());
+        profiles.push_back(*homes.back() / "odelix/win.ini");
+        std::filesystem::create_directories(homes.back()->Path() / "odelix");
+        WriteBytes(profiles.back(), BytesOf("[S]\nk=1\n"));
+    }
+    ASSERT_TRUE(WaitUntilUnchangedFor(profiles, 2));
+
+    for (const char* last : {"long before", "just now"}) {
+        for (std::size_t i = 0; i < std::size(ways); ++i) {
+            SCOPED_TRACE(std::string(ways[i].name) + ", the profile last changed " + last);
+            const ScopedEnv home("XDG_CONFIG_HOME", homes[i]->Path().string());
+            const UINT before = GetProfileInt("S", "k", 0);
+            struct stat info {};
+            ASSERT_EQ(stat(profiles[i].c_str(), &info), 0);
+            char modified[64];
+            std::snprintf(modified, sizeof modified, "@%lld.%09ld", static_cast<long long>(info.st_mtim.tv_sec),
+                          info.st_mtim.tv_nsec);
+            const std::string command = "sh -c " + Quoted(ways[i].command) + " sh " + Quoted(profiles[i]) + " " +
+                modified + " " + std::to_string(before + 1);
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+            EXPECT_EQ(GetProfileInt("S", "k", 0), before + 1);
+        }
+    }
 }
 
 TEST_F(ProfileTest, DeletingFromAMissingProfileMakesNoFile)

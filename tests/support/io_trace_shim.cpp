@@ -1,9 +1,11 @@
-// Loaded with LD_PRELOAD: records each fsync, fdatasync, close, link and
-// rename of the process, one line each, in the file that ODELIX_IO_TRACE
+// Loaded with LD_PRELOAD: records each open, fsync, fdatasync, close, link
+// and rename of the process, one line each, in the file that ODELIX_IO_TRACE
 // names.  Files are named by their inode, which a file keeps from its
 // creation through every name it gets, so that the order of the calls on
 // one file can be read from the record:
 //
+//   open INODE NAME     a file opened by the name NAME (other descriptors
+//                       are left out)
 //   sync INODE          fsync or fdatasync of an open file
 //   close INODE         a file closed (other descriptors are left out)
 //   link INODE TO       an open file, or a named one, given the name TO
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,7 +31,10 @@ int TraceFile()
     int fd = trace.load();
     if (fd == -2) {
         const char* path = std::getenv("ODELIX_IO_TRACE");
-        fd = path == nullptr ? -1 : open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        // Not through open, which records.
+        fd = path == nullptr
+            ? -1
+            : static_cast<int>(syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
         int expected = -2;
         if (!trace.compare_exchange_strong(expected, fd)) {
             if (fd >= 0)
@@ -81,9 +87,53 @@ template <typename Function> Function Next(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// A mode comes with the flags that create a file.
+bool TakesMode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
+int RecordOpen(int fd, int folder, const char* path)
+{
+    if (fd >= 0) {
+        const int saved = errno;
+        const std::string inode = InodeOf(fd);
+        if (!inode.empty())
+            Record("open " + inode + " " + NameAt(folder, path));
+        errno = saved;
+    }
+    return fd;
+}
+
 } // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(const char*, int, ...)>("open");
+    mode_t mode = 0;
+    if (TakesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned));
+        va_end(arguments);
+    }
+    return RecordOpen(next(path, flags, mode), AT_FDCWD, path);
+}
+
+int openat(int folder, const char* path, int flags, ...)
+{
+    static const auto next = Next<int (*)(int, const char*, int, ...)>("openat");
+    mode_t mode = 0;
+    if (TakesMode(flags)) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned));
+        va_end(arguments);
+    }
+    return RecordOpen(next(folder, path, flags, mode), folder, path);
+}
 
 int fsync(int fd)
 {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/api/win_user.h"
+#include "platform/linux/sdl/session_bus.h"
 #include "platform/linux/sdl/x11_drop_refusal.h"
 #include "platform/linux/sdl/x11_errors.h"
 #include "platform/linux/sdl/x11_window_manager.h"
@@ -164,7 +165,11 @@ bool Open(std::string& error)
         return false;
     }
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const int started = [] {
+        const sdl::NoBusAutolaunch noBusAutolaunch;
+        return SDL_Init(SDL_INIT_VIDEO);
+    }();
+    if (started != 0) {
         error = std::string("cannot connect to the X display ") + SDL_getenv("DISPLAY") + " (" + SDL_GetError() + ")";
         return false;
     }

@@ -1,6 +1,7 @@
 // The user's profile (WIN.INI) kept as a text file in the user's
-// configuration folder, read afresh on every call and replaced whole on
-// every change.
+// configuration folder, replaced whole on every change.  What reads asked
+// of it is kept for as long as the file stays as it was, so that a start
+// reading its settings key by key reads the file once.
 #include "platform/api/win_profile.h"
 
 #include <fcntl.h>
@@ -13,6 +14,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,162 +23,12 @@
 #include <vector>
 
 #include "platform/api/win_api.h"
-#include "platform/common/ascii_case.h"
 #include "platform/linux/services/last_error.h"
+#include "platform/linux/services/profile_text.h"
 
 namespace {
 
-// ---- the file's text as lines ----
-
-struct Line {
-    std::string text;        // without its ending
-    std::string_view ending; // "\n", "\r\n", or "" for a last line without one
-};
-
-struct Profile {
-    std::vector<Line> lines;
-    std::string_view ending = "\n"; // for lines this program adds
-};
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-Profile ParseProfile(const std::string& contents)
-{
-    Profile profile;
-    bool styleKnown = false;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        const std::size_t newline = contents.find('\n', start);
-        Line line;
-        if (newline == std::string::npos) {
-            line.text = contents.substr(start);
-            start = contents.size();
-            // A carriage return that ends the file ends its last line.
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.ending = "\r";
-            }
-        } else {
-            std::size_t end = newline;
-            line.ending = "\n";
-            if (end > start && contents[end - 1] == '\r') {
-                --end;
-                line.ending = "\r\n";
-            }
-            line.text = contents.substr(start, end - start);
-            start = newline + 1;
-            if (!styleKnown) {
-                profile.ending = line.ending;
-                styleKnown = true;
-            }
-        }
-        profile.lines.push_back(std::move(line));
-    }
-    return profile;
-}
-
-std::string ProfileText(const Profile& profile)
-{
-    std::string text;
-    for (const Line& line : profile.lines) {
-        text += line.text;
-        text += line.ending;
-    }
-    return text;
-}
-
-// The name of a "[Section]" line.
-std::optional<std::string_view> SectionName(std::string_view text)
-{
-    text = Trimmed(text);
-    if (text.empty() || text.front() != '[')
-        return std::nullopt;
-    text.remove_prefix(1);
-    const std::size_t close = text.find(']');
-    if (close != std::string_view::npos)
-        text = text.substr(0, close);
-    return Trimmed(text);
-}
-
-struct Entry {
-    std::string_view key;
-    std::string_view value;
-};
-
-// The key and value of a "key=value" line; comments, headers and lines
-// without '=' are no entries.
-std::optional<Entry> EntryOf(std::string_view text)
-{
-    const std::string_view trimmed = Trimmed(text);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
-        return std::nullopt;
-    const std::size_t equals = trimmed.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    return Entry {Trimmed(trimmed.substr(0, equals)), Trimmed(trimmed.substr(equals + 1))};
-}
-
-std::string_view Unquoted(std::string_view value)
-{
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-// The lines of one section: its header and the lines up to the next header.
-struct SectionRange {
-    std::size_t header;
-    std::size_t end;
-};
-
-std::size_t NextHeader(const Profile& profile, std::size_t from)
-{
-    while (from < profile.lines.size() && !SectionName(profile.lines[from].text))
-        ++from;
-    return from;
-}
-
-std::optional<SectionRange> FindSection(const Profile& profile, std::string_view name, std::size_t from = 0)
-{
-    for (std::size_t i = NextHeader(profile, from); i < profile.lines.size(); i = NextHeader(profile, i + 1)) {
-        if (SameName(*SectionName(profile.lines[i].text), name))
-            return SectionRange {i, NextHeader(profile, i + 1)};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> FindKey(const Profile& profile, SectionRange section, std::string_view key)
-{
-    for (std::size_t i = section.header + 1; i < section.end; ++i) {
-        const auto entry = EntryOf(profile.lines[i].text);
-        if (entry && SameName(entry->key, key))
-            return i;
-    }
-    return std::nullopt;
-}
+namespace profile = platform::profile;
 
 // ---- where the profile lives ----
 
@@ -278,9 +131,37 @@ private:
     int fd_;
 };
 
+// What tells one state of a file from another: a replacement is another
+// inode, and every change in place moves the change time, which no program
+// can set.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+};
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+        SameTime(a.changed, b.changed);
+}
+
+FileIdentity IdentityOf(const struct stat& info)
+{
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 struct FileContents {
     bool exists = false;
     mode_t mode = 0600;
+    FileIdentity identity;
     std::string bytes;
 };
 
@@ -304,9 +185,14 @@ std::optional<FileContents> ReadWhole(const std::string& path)
     }
     contents.exists = true;
     contents.mode = info.st_mode & 07777;
-    char buffer[8192];
+    contents.identity = IdentityOf(info);
+    // In one piece of the size the file has, and on while it grows.
+    std::size_t filled = 0;
+    contents.bytes.resize(std::max<std::size_t>(static_cast<std::size_t>(info.st_size) + 1, 4096));
     for (;;) {
-        const ssize_t count = read(file.Get(), buffer, sizeof buffer);
+        if (filled == contents.bytes.size())
+            contents.bytes.resize(contents.bytes.size() * 2);
+        const ssize_t count = read(file.Get(), contents.bytes.data() + filled, contents.bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -314,22 +200,121 @@ std::optional<FileContents> ReadWhole(const std::string& path)
         }
         if (count == 0)
             break;
-        contents.bytes.append(buffer, static_cast<std::size_t>(count));
+        filled += static_cast<std::size_t>(count);
     }
+    contents.bytes.resize(filled);
     return contents;
 }
 
-// The profile's text for reading; a profile that is missing or cannot be
-// read reads as empty.
-Profile ReadProfile()
+// ---- what reads asked, kept while the file stays as it was
+
+// The coarsest file times of the file systems a home may be on (FAT's two
+// seconds).  A change within that much of a read may leave the file's
+// identity as the read saw it, so only what was read from a file changed
+// longer ago than that is kept.
+constexpr time_t kTimeGrain = 2;
+
+timespec Now()
 {
-    const auto path = ProfilePath();
-    if (!path)
-        return {};
-    const auto contents = ReadWhole(*path);
-    if (!contents)
-        return {};
-    return ParseProfile(contents->bytes);
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+bool SettledBefore(const FileIdentity& identity, const timespec& moment)
+{
+    const timespec& changed = identity.changed;
+    return changed.tv_sec + kTimeGrain < moment.tv_sec ||
+        (changed.tv_sec + kTimeGrain == moment.tv_sec && changed.tv_nsec < moment.tv_nsec);
+}
+
+using Entries = std::vector<profile::Entry>;
+
+struct AskedSection {
+    std::string name;
+    std::optional<Entries> entries; // nothing: no such section
+};
+
+struct ProfileCache {
+    std::string path;
+    FileIdentity identity;
+    std::optional<std::vector<std::string>> sectionNames;
+    std::vector<AskedSection> sections;
+};
+
+class CachedProfile {
+public:
+    // The entries of a section of the profile; none when it has no such
+    // section or cannot be read.
+    std::optional<Entries> Section(std::string_view name)
+    {
+        return Ask<std::optional<Entries>>(
+            [name](const ProfileCache& cache) -> std::optional<std::optional<Entries>> {
+                for (const AskedSection& section : cache.sections) {
+                    if (profile::SameName(section.name, name))
+                        return std::optional<std::optional<Entries>>(std::in_place, section.entries);
+                }
+                return std::nullopt;
+            },
+            [name](ProfileCache& cache, std::string_view contents) {
+                auto entries = profile::SectionEntries(contents, name);
+                cache.sections.push_back({std::string(name), entries});
+                return entries;
+            });
+    }
+
+    std::vector<std::string> SectionNames()
+    {
+        return Ask<std::vector<std::string>>([](const ProfileCache& cache) { return cache.sectionNames; },
+                                             [](ProfileCache& cache, std::string_view contents) {
+                                                 cache.sectionNames = profile::SectionNames(contents);
+                                                 return *cache.sectionNames;
+                                             });
+    }
+
+    void Forget()
+    {
+        const std::lock_guard lock(mutex_);
+        cache_.reset();
+    }
+
+private:
+    // What known gives from the kept answers of an unchanged file, else
+    // what learn makes of the file's bytes, kept for the next call.
+    template <typename Answer, typename Known, typename Learn> Answer Ask(Known known, Learn learn)
+    {
+        const auto path = ProfilePath();
+        if (!path)
+            return {};
+        const timespec start = Now();
+        const std::lock_guard lock(mutex_);
+        struct stat info {};
+        if (cache_ && cache_->path == *path && stat(path->c_str(), &info) == 0 &&
+            cache_->identity == IdentityOf(info)) {
+            if (auto answer = known(*cache_))
+                return std::move(*answer);
+        } else {
+            cache_.reset();
+        }
+        const auto contents = ReadWhole(*path);
+        if (!contents || !contents->exists)
+            return {};
+        if (!cache_ || !(cache_->identity == contents->identity))
+            cache_ = ProfileCache {*path, contents->identity, std::nullopt, {}};
+        Answer answer = learn(*cache_, contents->bytes);
+        if (!SettledBefore(contents->identity, start))
+            cache_.reset();
+        return answer;
+    }
+
+    std::mutex mutex_;
+    std::optional<ProfileCache> cache_;
+};
+
+CachedProfile& TheProfile()
+{
+    static CachedProfile profile;
+    return profile;
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -406,94 +391,6 @@ void SyncFolder(const std::string& folder)
         fsync(handle.Get());
 }
 
-// ---- changes ----
-
-bool IsBlankLine(const Line& line)
-{
-    return Trimmed(line.text).empty();
-}
-
-// A line that lines are added after needs a whole line ending first.
-void EndLine(Line& line, std::string_view ending)
-{
-    if (line.ending.empty())
-        line.ending = ending;
-    else if (line.ending == "\r")
-        line.ending = "\r\n";
-}
-
-void EndLastLine(Profile& profile)
-{
-    if (!profile.lines.empty())
-        EndLine(profile.lines.back(), profile.ending);
-}
-
-void RemoveSection(Profile& profile, SectionRange section)
-{
-    std::size_t begin = section.header;
-    // A section that was last takes the blank lines that set it off along.
-    if (section.end == profile.lines.size()) {
-        while (begin > 0 && IsBlankLine(profile.lines[begin - 1]))
-            --begin;
-    }
-    profile.lines.erase(profile.lines.begin() + begin, profile.lines.begin() + section.end);
-}
-
-// Applies one WriteProfileString change; false when nothing changed.
-bool Change(Profile& profile, std::string_view section, LPCSTR key, LPCSTR value)
-{
-    if (key == nullptr) {
-        bool changed = false;
-        while (const auto found = FindSection(profile, section)) {
-            RemoveSection(profile, *found);
-            changed = true;
-        }
-        return changed;
-    }
-
-    const auto found = FindSection(profile, section);
-    if (value == nullptr) {
-        if (!found)
-            return false;
-        bool changed = false;
-        SectionRange range = *found;
-        while (const auto line = FindKey(profile, range, key)) {
-            profile.lines.erase(profile.lines.begin() + *line);
-            --range.end;
-            changed = true;
-        }
-        return changed;
-    }
-
-    if (!found) {
-        EndLastLine(profile);
-        if (!profile.lines.empty() && !IsBlankLine(profile.lines.back()))
-            profile.lines.push_back({"", profile.ending});
-        std::string header = "[";
-        header.append(section);
-        header += ']';
-        profile.lines.push_back({std::move(header), profile.ending});
-        profile.lines.push_back({std::string(key) + "=" + value, profile.ending});
-        return true;
-    }
-
-    if (const auto line = FindKey(profile, *found, key)) {
-        Line& existing = profile.lines[*line];
-        std::string text = std::string(EntryOf(existing.text)->key) + "=" + value;
-        if (text == existing.text)
-            return false;
-        existing.text = std::move(text);
-        return true;
-    }
-
-    std::size_t after = found->end;
-    while (after > found->header + 1 && IsBlankLine(profile.lines[after - 1]))
-        --after;
-    EndLine(profile.lines[after - 1], profile.ending);
-    profile.lines.insert(profile.lines.begin() + after, {std::string(key) + "=" + value, profile.ending});
-    return true;
-}
-
 bool HasLineBreak(LPCSTR text)
 {
     return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
@@ -537,81 +434,39 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR buffer, DWORD s
     return size - 2;
 }
 
-void AddDistinct(std::vector<std::string_view>& names, std::string_view name)
-{
-    for (std::string_view known : names) {
-        if (SameName(known, name))
-            return;
-    }
-    names.push_back(name);
-}
-
-std::optional<std::string> ProfileValue(const Profile& profile, LPCSTR section, LPCSTR key)
-{
-    const auto found = FindSection(profile, section);
-    if (!found)
-        return std::nullopt;
-    const auto line = FindKey(profile, *found, key);
-    if (!line)
-        return std::nullopt;
-    return std::string(Unquoted(EntryOf(profile.lines[*line].text)->value));
-}
-
 } // namespace
 
 UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 {
     if (lpAppName == nullptr || lpKeyName == nullptr)
         return static_cast<UINT>(nDefault);
-    const auto value = ProfileValue(ReadProfile(), lpAppName, lpKeyName);
-    if (!value)
-        return static_cast<UINT>(nDefault);
-    std::string_view text = Trimmed(*value);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    UINT result = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        result = result * 10u + static_cast<UINT>(c - '0');
-    }
-    return negative ? 0u - result : result;
+    const auto entries = TheProfile().Section(lpAppName);
+    const auto value = entries ? profile::Value(*entries, lpKeyName) : std::nullopt;
+    return value ? profile::LeadingInteger(*value) : static_cast<UINT>(nDefault);
 }
 
 DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize)
 {
-    const Profile profile = ReadProfile();
     if (lpAppName == nullptr) {
-        std::vector<std::string_view> names;
-        for (const Line& line : profile.lines) {
-            if (const auto name = SectionName(line.text))
-                AddDistinct(names, *name);
-        }
-        return CopyList(names, lpReturnedString, nSize);
+        const std::vector<std::string> names = TheProfile().SectionNames();
+        return CopyList(std::vector<std::string_view>(names.begin(), names.end()), lpReturnedString, nSize);
     }
-    if (lpKeyName == nullptr) {
-        std::vector<std::string_view> keys;
-        if (const auto found = FindSection(profile, lpAppName)) {
-            for (std::size_t i = found->header + 1; i < found->end; ++i) {
-                if (const auto entry = EntryOf(profile.lines[i].text))
-                    AddDistinct(keys, entry->key);
-            }
-        }
-        return CopyList(keys, lpReturnedString, nSize);
-    }
-    const auto value = ProfileValue(profile, lpAppName, lpKeyName);
-    return CopyString(value ? std::string_view(*value) : lpDefault ? lpDefault : "", lpReturnedString, nSize);
+    const auto entries = TheProfile().Section(lpAppName);
+    if (lpKeyName == nullptr)
+        return CopyList(entries ? profile::KeyNames(*entries) : std::vector<std::string_view>(), lpReturnedString,
+                        nSize);
+    const auto value = entries ? profile::Value(*entries, lpKeyName) : std::nullopt;
+    return CopyString(value ? *value : lpDefault ? lpDefault : "", lpReturnedString, nSize);
 }
 
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
 {
     if (lpAppName == nullptr) {
-        // All three null asks to flush a cache; nothing is cached here.
-        if (lpKeyName == nullptr && lpString == nullptr)
+        // All three null asks to flush the cache.
+        if (lpKeyName == nullptr && lpString == nullptr) {
+            TheProfile().Forget();
             return TRUE;
+        }
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -635,9 +490,9 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
     if (!contents)
         return FailFromErrno();
 
-    Profile profile = ParseProfile(contents->bytes);
+    profile::Text text = profile::Parse(contents->bytes);
     // A deletion from a missing profile makes no file.
-    if (!Change(profile, lpAppName, lpKeyName, lpString)) {
+    if (!profile::Change(text, lpAppName, lpKeyName, lpString)) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
@@ -646,7 +501,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
     auto staged = ProfileReplacement::Create(folder, contents->mode);
     if (!staged)
         return FailFromErrno();
-    if (!staged->Commit(ProfileText(profile), *target))
+    if (!staged->Commit(profile::Serialized(text), *target))
         return FailFromErrno();
     SyncFolder(folder);
     SetLastError(ERROR_SUCCESS);
