@@ -9,32 +9,21 @@
 #
 # Usage: session_bus_test.sh ODELIX XPOINTER
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="${1:-${ODELIX:-}}"
 xpointer="${2:-${ODELIX_XPOINTER:-}}"
+need_programs "$0 ODELIX XPOINTER" "$odelix" "$xpointer"
+need_commands dbus-launch dbus-daemon dbus-send timeout
+need_display
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-for tool in "$odelix" "$xpointer"; do
-  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX XPOINTER (missing: '$tool')"
-done
-for tool in dbus-launch dbus-daemon dbus-send timeout; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (dbus-x11, dbus-daemon, dbus-bin)"
-done
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
-
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-session-bus.XXXXXX")"
+make_work session-bus
 # dbus-launch keeps the address of a bus it launched under HOME.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
 unset DBUS_SESSION_BUS_ADDRESS
 bus_pid=""
-odelix_pid=""
 
 # The processes, other than this script's, that carry MARK.
 marked() {
@@ -55,27 +44,10 @@ stop_marked() {
   done
 }
 
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  if [[ -n "$odelix_pid" ]]; then
-    kill -KILL "$odelix_pid" 2>/dev/null || true
-    wait "$odelix_pid" 2>/dev/null || true
-  fi
-  stop_marked "$work"
-  if [[ -n "$bus_pid" ]]; then
-    kill -TERM "$bus_pid" 2>/dev/null || true
-    wait "$bus_pid" 2>/dev/null || true
-  fi
-  if ((status != 0)) && [[ -s "$work/odelix.log" ]]; then
-    echo "---- odelix.log" >&2
-    cat "$work/odelix.log" >&2
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
+# The harness has ended the window and the bus by then; what they started
+# goes too.
+on_exit() { stop_marked "$work"; }
+on_failure() { show_logs; }
 
 # Starts a bus of the test's own at ADDRESS; its address in bus_address.
 start_bus() {
