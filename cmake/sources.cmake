@@ -66,7 +66,9 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/gdi/png_file.cpp
   platform/linux/headless/headless_backend.cpp
   platform/linux/sdl/sdl_backend.cpp
+  platform/linux/sdl/uri_list.cpp
   platform/linux/sdl/x11_drop_refusal.cpp
+  platform/linux/sdl/x11_drop_target.cpp
   platform/linux/sdl/x11_errors.cpp
   platform/linux/sdl/x11_window_manager.cpp
   platform/linux/window/button.cpp
