@@ -204,10 +204,20 @@ void Finish(Receiver& r, bool accepted)
     XFlush(r.display.get());
 }
 
+bool Exists(const Receiver& r, Window window)
+{
+    const IgnoringErrors ignoring(r.display.get());
+    XWindowAttributes attributes {};
+    return XGetWindowAttributes(r.display.get(), window, &attributes) != 0;
+}
+
+// A drop whose source has gone (a file manager that quit or crashed) ends
+// with it; any other that cannot be read is reported.
 void Fail(Receiver& r)
 {
     Finish(r, false);
-    r.done.push_back(ReceivedDrop {r.transfer->target, {}});
+    if (Exists(r, r.transfer->source))
+        r.done.push_back(ReceivedDrop {r.transfer->target, {}});
     r.transfer.reset();
     XDeleteProperty(r.display.get(), r.requestor, r.atoms.property);
 }
