@@ -133,6 +133,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/png_file_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp
+  tests/uri_list_test.cpp
   tests/web_site_test.cpp
   tests/window_mode_test.cpp
   tests/window_system_test.cpp
