@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/failure_report.h"
+#include "app/outcome_text.h"
 #include "app/process_file.h"
 #include "ui/main_face.h"
 #include "ui/text_table.h"
@@ -31,6 +32,7 @@ void QueueDropBatch(AppState& state, HDROP drop)
     for (UINT index = 0; index < count; ++index)
         batch.names.push_back(DroppedName(drop, index));
     DragFinish(drop);
+    batch.unreadable = batch.names.empty();
     state.pendingBatches.push_back(std::move(batch));
 }
 
@@ -52,6 +54,12 @@ void RunPendingBatches(AppState& state)
 
 void RunFileBatch(AppState& state, const PendingBatch& batch)
 {
+    // The face and the counts stay those of the last batch.
+    if (batch.unreadable) {
+        MessageBox(state.mainWindow, UnreadableDropText(state.language).c_str(), Text(state, TextRow::AppTitle).c_str(),
+                   MB_OK);
+        return;
+    }
     state.batchRunning = kFlagOn;
     state.convertedCount = 0;
     state.refusedCount = 0;

@@ -10,7 +10,8 @@
 
 #include "core/app_state.h"
 
-// Takes the files of a drop (and releases the drop) as a batch of its own.
+// Takes the files of a drop (and releases the drop) as a batch of its own;
+// a drop of no files is one whose list the system could not read.
 void QueueDropBatch(AppState& state, HDROP drop);
 // The same for files named one by one (odelix --window FILE..., or handed
 // over by a later start): a name that is passed over is reported.

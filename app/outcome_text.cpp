@@ -143,6 +143,12 @@ std::string WithError(std::string text, DWORD code)
 
 } // namespace
 
+std::string UnreadableDropText(std::uint8_t language)
+{
+    return language == 0 ? "Die Liste der abgelegten Dateien konnte nicht gelesen werden."
+                         : "The list of dropped files could not be read.";
+}
+
 std::string SystemErrorText(DWORD code)
 {
     char buffer[256];

@@ -10,5 +10,8 @@
 // speaks English.
 std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language = 1);
 
+// The box's text when the list of a drop's files could not be read.
+std::string UnreadableDropText(std::uint8_t language);
+
 // The system's own text for an error code, without a closing line end.
 std::string SystemErrorText(DWORD code);

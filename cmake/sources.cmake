@@ -71,7 +71,9 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/headless/headless_backend.cpp
   platform/linux/sdl/sdl_backend.cpp
   platform/linux/sdl/session_bus.cpp
+  platform/linux/sdl/uri_list.cpp
   platform/linux/sdl/x11_drop_refusal.cpp
+  platform/linux/sdl/x11_drop_target.cpp
   platform/linux/sdl/x11_errors.cpp
   platform/linux/sdl/x11_window_manager.cpp
   platform/linux/window/button.cpp
@@ -142,6 +144,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/png_file_test.cpp
   tests/popup_menu_test.cpp
   tests/profile_test.cpp
+  tests/uri_list_test.cpp
   tests/web_site_test.cpp
   tests/window_mode_test.cpp
   tests/window_place_test.cpp

@@ -20,10 +20,12 @@ inline constexpr Flag kFlagOn = 255;
 
 // Files waiting for their turn in the window, as one batch each: a drop, or
 // the files named on a command line (`named`: each one chosen by the user,
-// so a name passed over is reported).
+// so a name passed over is reported). A drop whose list of names could not
+// be read is `unreadable`, and only reported.
 struct PendingBatch {
     std::vector<std::string> names;
     bool named = false;
+    bool unreadable = false;
 };
 
 struct AppState {

@@ -536,6 +536,22 @@ TEST_F(DropBatchTest, NothingButOtherFilesShowsNoBoxAndASecondDropCountsFromZero
     EXPECT_EQ(state.faceLines[3], "zu \xE4ndernden Midi File(s)");
 }
 
+TEST_F(DropBatchTest, ADropWhoseListCouldNotBeReadIsReportedInABoxAndLeavesTheLastBatchShown)
+{
+    Start();
+    WriteBytes(files / "a.mid", MakerFile({}));
+    Drop({files / "a.mid"});
+    const auto shown = state.faceLines;
+    // The display hands over such a drop with no files.
+    Drop({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Tunari Odelix");
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_EQ(state.faceLines, shown);
+    EXPECT_EQ(UnreadableDropText(kGerman), "Die Liste der abgelegten Dateien konnte nicht gelesen werden.");
+    EXPECT_EQ(UnreadableDropText(kEnglish), "The list of dropped files could not be read.");
+}
+
 TEST_F(DropBatchTest, FilesThatCannotBeConvertedGetABoxOfTheirOwnAndNeverCountAsConverted)
 {
     Start();

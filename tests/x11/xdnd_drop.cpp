@@ -1,4 +1,4 @@
-// odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] X Y FILE...:
+// odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] [--pieces BYTES [--stall]] X Y FILE...:
 // drops files on the window at X Y the way a file manager does, as an XDND
 // source, so that the program under test gets them from its toolkit's drop
 // support.
@@ -10,6 +10,10 @@
 // sources do, and the drop must be answered with an XdndFinished that
 // refuses it too. With --past-proxy the messages go to the window itself,
 // passing over its XdndProxy, as wlroots' X window manager sends them.
+// With --pieces the list goes over in an INCR transfer, in pieces of that
+// many bytes, as GTK hands over lists of more than 256 KiB; with --stall
+// the source sends the first piece only, as one that hangs, and still
+// waits for the drop to be finished.
 //
 // Every answer is checked by type and fields: XdndPosition is answered
 // with XdndStatus, XdndDrop with XdndFinished, each naming the target
@@ -70,9 +74,10 @@ struct Atoms {
         uri_list = get("text/uri-list");
         targets = get("TARGETS");
         timestamp = get("_ODELIX_XDND_TIMESTAMP");
+        incr = get("INCR");
     }
     Atom aware, proxy, selection, enter, position, status, leave, drop, finished, action_copy, uri_list, targets,
-        timestamp;
+        timestamp, incr;
 };
 
 class SourceWindow {
@@ -215,6 +220,18 @@ struct Options {
     bool vanish = false;
     bool drop_anyway = false;
     bool past_proxy = false;
+    // 0: the whole list at once.
+    long pieces = 0;
+    bool stall = false;
+};
+
+// An INCR transfer under way: the next piece goes when the requestor has
+// deleted the last.
+struct Incremental {
+    Window requestor = None;
+    Atom property = None;
+    std::size_t sent = 0;
+    bool done = false;
 };
 
 class Drag {
@@ -232,6 +249,7 @@ private:
     // XDND version both sides speak.
     long Begin(int x, int y);
     void Serve(const XSelectionRequestEvent& request);
+    void ServeNextPiece(const XPropertyEvent& deleted);
     // The target's next XdndStatus or XdndFinished, serving the selection
     // meanwhile; nothing when the deadline passed first.
     std::optional<XClientMessageEvent> NextAnswer(Clock::time_point deadline);
@@ -251,6 +269,7 @@ private:
     Options options_;
     Target target_;
     Time time_ = CurrentTime;
+    Incremental incremental_;
 };
 
 long Drag::Begin(int x, int y)
@@ -258,7 +277,7 @@ long Drag::Begin(int x, int y)
     // Without INCR transfers the whole list must fit in one request.
     const long max_request =
         XExtendedMaxRequestSize(display_) > 0 ? XExtendedMaxRequestSize(display_) : XMaxRequestSize(display_);
-    if (static_cast<long>(uri_list_.size()) > max_request * 4 - 1024)
+    if (options_.pieces == 0 && static_cast<long>(uri_list_.size()) > max_request * 4 - 1024)
         throw Failure("too many files for one transfer");
 
     time_ = ServerTime(display_, source_.get(), atoms_.timestamp);
@@ -295,6 +314,8 @@ std::optional<XClientMessageEvent> Drag::NextAnswer(Clock::time_point deadline)
             return std::nullopt;
         if (event->type == SelectionRequest) {
             Serve(event->xselectionrequest);
+        } else if (event->type == PropertyNotify) {
+            ServeNextPiece(event->xproperty);
         } else if (event->type == SelectionClear && event->xselectionclear.selection == atoms_.selection) {
             throw Refused("lost the XdndSelection selection before the drop finished");
         } else if (event->type == ClientMessage) {
@@ -389,7 +410,15 @@ void Drag::Serve(const XSelectionRequestEvent& request)
     reply.xselection.property = None;
     // Old clients leave the property to the owner.
     const Atom property = request.property != None ? request.property : request.target;
-    if (request.selection == atoms_.selection && request.target == atoms_.uri_list) {
+    if (request.selection == atoms_.selection && request.target == atoms_.uri_list && options_.pieces > 0) {
+        // The pieces follow as the requestor deletes the property.
+        XSelectInput(display_, request.requestor, PropertyChangeMask);
+        const long size = static_cast<long>(uri_list_.size());
+        XChangeProperty(display_, request.requestor, property, atoms_.incr, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        incremental_ = Incremental {request.requestor, property};
+        reply.xselection.property = property;
+    } else if (request.selection == atoms_.selection && request.target == atoms_.uri_list) {
         XChangeProperty(display_, request.requestor, property, atoms_.uri_list, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(uri_list_.data()), static_cast<int>(uri_list_.size()));
         reply.xselection.property = property;
@@ -401,6 +430,23 @@ void Drag::Serve(const XSelectionRequestEvent& request)
     }
     XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
     // A requestor that is gone by now is not ours to mind.
+    TakeError(display_);
+}
+
+void Drag::ServeNextPiece(const XPropertyEvent& deleted)
+{
+    Incremental& incr = incremental_;
+    if (deleted.window != incr.requestor || deleted.atom != incr.property || deleted.state != PropertyDelete ||
+        incr.done)
+        return;
+    if (options_.stall && incr.sent > 0)
+        return;
+    // The last piece is an empty one.
+    const std::size_t length = std::min(uri_list_.size() - incr.sent, static_cast<std::size_t>(options_.pieces));
+    XChangeProperty(display_, incr.requestor, incr.property, atoms_.uri_list, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(uri_list_.data() + incr.sent), static_cast<int>(length));
+    incr.sent += length;
+    incr.done = length == 0;
     TakeError(display_);
 }
 
@@ -419,11 +465,17 @@ int main(int argc, char** argv)
                 options.drop_anyway = true;
             else if (option == "--past-proxy")
                 options.past_proxy = true;
+            else if (option == "--stall")
+                options.stall = true;
+            else if (option == "--pieces" && first + 1 < argc)
+                options.pieces = ParseInt(argv[++first], "BYTES");
             else
                 throw Failure("unknown option " + std::string(option));
         }
-        if (argc < first + 3 || (options.vanish && options.drop_anyway)) {
-            std::cerr << "usage: odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] X Y FILE...\n";
+        if (argc < first + 3 || (options.vanish && options.drop_anyway) || options.pieces < 0 ||
+            (options.stall && options.pieces == 0)) {
+            std::cerr << "usage: odelix_xdnd_drop [--vanish | --drop-anyway] [--past-proxy] [--pieces BYTES [--stall]] "
+                         "X Y FILE...\n";
             return 2;
         }
         const int x = ParseInt(argv[first], "X");

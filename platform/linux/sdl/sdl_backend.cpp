@@ -17,6 +17,7 @@
 #include "platform/api/win_user.h"
 #include "platform/linux/sdl/session_bus.h"
 #include "platform/linux/sdl/x11_drop_refusal.h"
+#include "platform/linux/sdl/x11_drop_target.h"
 #include "platform/linux/sdl/x11_errors.h"
 #include "platform/linux/sdl/x11_window_manager.h"
 #include "platform/linux/window/display_backend.h"
@@ -38,8 +39,9 @@ struct SdlSurface {
 struct SdlState {
     std::map<SurfaceId, SdlSurface> surfaces;
     SurfaceId nextId = 1;
-    // SDL hands over a drop one name at a time; they are gathered until
-    // the drop is complete.
+    // Where the drops are not received on a connection of our own, SDL
+    // hands them over one name at a time; they are gathered until the drop
+    // is complete.
     std::vector<std::string> dropping;
     Uint32 dropWindow = 0;
     // The pop-up menu holding the pointer and keyboard grab; 0 when none.
@@ -182,6 +184,7 @@ bool Open(std::string& error)
 
 void Close()
 {
+    x11::CloseDropTarget();
     x11::CloseDropRefusal();
     for (auto& [id, surface] : State().surfaces)
         SDL_DestroyWindow(surface.window);
@@ -666,6 +669,22 @@ bool Translate(const SDL_Event& in, BackendEvent& out)
     }
 }
 
+// A drop received on our own connection, read or failed (then without files).
+bool TakeReceivedDrop(BackendEvent& event)
+{
+    x11::ReceiveDrops();
+    x11::ReceivedDrop drop;
+    while (x11::TakeDrop(drop)) {
+        event = BackendEvent {};
+        event.kind = BackendEventKind::Drop;
+        event.surface = SurfaceOfX11Window(drop.window);
+        event.files = std::move(drop.files);
+        if (event.surface)
+            return true;
+    }
+    return false;
+}
+
 bool NextEvent(BackendEvent& event)
 {
     if (State().captureLost && State().grabbing) {
@@ -676,12 +695,15 @@ bool NextEvent(BackendEvent& event)
         return true;
     }
     x11::AnswerRefusedDrags();
+    if (TakeReceivedDrop(event))
+        return true;
     SDL_Event in;
     while (SDL_PollEvent(&in)) {
         if (Translate(in, event))
             return true;
     }
-    return false;
+    // SDL's events may have begun a drop's transfer, or ended a drag.
+    return TakeReceivedDrop(event);
 }
 
 // The X connection the windows live on; -1 when there is none.
@@ -701,13 +723,18 @@ void WaitEvent(int milliseconds)
     // which can fail on a window just destroyed; so the program waits on
     // the X connection itself, or in short steps where there is none.
     SDL_PumpEvents();
-    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || x11::ReceiveDrops())
         return;
     if (const int connection = XConnection(); connection >= 0) {
         // Drags over windows that take no files are answered meanwhile.
         x11::AnswerRefusedDrags();
-        pollfd waiting[] {{connection, POLLIN, 0}, {x11::RefusalConnection(), POLLIN, 0}};
-        poll(waiting, waiting[1].fd >= 0 ? 2 : 1, milliseconds);
+        std::vector<pollfd> waiting {{connection, POLLIN, 0}};
+        for (const int other : {x11::RefusalConnection(), x11::DropConnection()})
+            if (other >= 0)
+                waiting.push_back(pollfd {other, POLLIN, 0});
+        // A drop whose source has gone silent is given up in time.
+        const int giveUp = x11::MillisecondsUntilGiveUp();
+        poll(waiting.data(), waiting.size(), giveUp >= 0 ? std::min(milliseconds, giveUp) : milliseconds);
         return;
     }
     constexpr int kStepMilliseconds = 2;
@@ -726,6 +753,7 @@ void SetDropTarget(SurfaceId id, bool accepts)
     Window window = 0;
     if (!X11WindowOf(id, display, window))
         return;
+    x11::InterceptDragMessages(display);
     x11::RefuseDrops(display, window, !accepts);
     if (accepts)
         RefusingSurfaces().erase(id);

@@ -4,10 +4,6 @@
 #include <set>
 
 #include <X11/Xatom.h>
-// XESetWireToEvent; its min and max macros would hide std's.
-#include <X11/Xlibint.h>
-#undef min
-#undef max
 
 #include "platform/linux/sdl/x11_errors.h"
 
@@ -113,34 +109,6 @@ std::set<Window>& RefusingWindows()
     return windows;
 }
 
-using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
-WireToEvent& SdlClientMessages()
-{
-    static WireToEvent convert = nullptr;
-    return convert;
-}
-
-// Every client message that reaches SDL's connection passes here. Some drag
-// sources (the X window manager of wlroots compositors, carrying a Wayland
-// program's drag) send the drag messages to the window itself and pass over
-// its XdndProxy; SDL would accept those and take the files, and the source
-// would be left waiting for a drop that never finishes. They are answered
-// with a refusal here and never reach SDL.
-Bool FilterClientMessage(::Display* display, XEvent* event, xEvent* wire)
-{
-    const Bool converted = SdlClientMessages()(display, event, wire);
-    if (!converted || event->type != ClientMessage || !RefusingWindows().count(event->xclient.window))
-        return converted;
-    const auto& refusal = TheRefusal();
-    return refusal && AnswerDragMessage(*refusal, event->xclient) ? False : converted;
-}
-
-void FilterSdlClientMessages(::Display* sdlDisplay)
-{
-    if (!SdlClientMessages())
-        SdlClientMessages() = XESetWireToEvent(sdlDisplay, ClientMessage, FilterClientMessage);
-}
-
 } // namespace
 
 void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse)
@@ -152,7 +120,6 @@ void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse)
     Refusal* refusal = refuse ? Open(DisplayString(sdlDisplay)) : TheRefusal().get();
     if (!refusal)
         return;
-    FilterSdlClientMessages(sdlDisplay);
     // A window SDL has just made reaches the server first.
     XSync(sdlDisplay, False);
     ::Display* d = refusal->display.get();
@@ -185,6 +152,15 @@ void AnswerRefusedDrags()
         if (event.type == ClientMessage)
             AnswerDragMessage(*refusal, event.xclient);
     }
+}
+
+// Some drag sources (the X window manager of wlroots compositors, carrying
+// a Wayland program's drag) send the drag messages to the window itself and
+// pass over its XdndProxy; they are refused here too.
+bool AnswerRefusedDrag(const XClientMessageEvent& message)
+{
+    const auto& refusal = TheRefusal();
+    return refusal && RefusingWindows().count(message.window) && AnswerDragMessage(*refusal, message);
 }
 
 void ForgetWindow(Window window)

@@ -1,6 +1,5 @@
 // Drags over X windows that take no files (a window disabled by a modal
-// box, a box, a menu): SDL would answer every drag with "accepted" and then
-// lose the files, so such windows name a window of our own as their XDND
+// box, a box, a menu): such windows name a window of our own as their XDND
 // proxy, which tells each drag source that the drop is not accepted.
 #pragma once
 
@@ -8,10 +7,12 @@
 
 namespace platform::x11 {
 
-// Makes window (on SDL's connection to the display) refuse drops, or hands
-// its drags back to SDL. Drag messages sent to the window itself, past its
-// proxy, are refused too, before SDL sees them.
+// Makes window (on SDL's connection to the display) refuse drops, or take
+// them again.
 void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse);
+// Answers a drag message sent to a refusing window itself, past its proxy;
+// false when the window takes drops or the message is no drag message.
+bool AnswerRefusedDrag(const XClientMessageEvent& message);
 // Forgets a window that refused drops and is gone.
 void ForgetWindow(Window window);
 // The connection the refusals are answered on; -1 before the first one.

@@ -35,7 +35,7 @@ enum class BackendEventKind {
     MouseMotion,  // the pointer moved to (x, y)
     Key,          // a key pressed or released
     CloseRequest, // the user asked to close the surface (window manager, signal)
-    Drop,         // files dropped on the surface
+    Drop,         // files dropped on the surface; none when their list could not be read
     Exposed,      // the display lost the surface's pixels: paint it again
     Moved,        // the surface now stands at (x, y)
     FocusGained,  // the surface takes keyboard input

@@ -164,7 +164,9 @@ void RouteEvent(const BackendEvent& event)
             Post(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         break;
     case BackendEventKind::Drop:
-        if (top && top->acceptFiles && top->enabled) {
+        // The display asked whether the window took files when they were
+        // dropped; a long list may arrive after a box has opened.
+        if (top && top->acceptFiles) {
             auto drop = std::make_unique<HDROP__>();
             drop->files = event.files;
             Post(top, WM_DROPFILES, reinterpret_cast<WPARAM>(RegisterDrop(std::move(drop))), 0);
