@@ -9,8 +9,8 @@
 #
 # Usage: big_drop_test.sh ODELIX XPOINTER XDND_DROP XPING
 set -euo pipefail
-# shellcheck source=tests/x11/script_support.sh
-source "$(dirname "${BASH_SOURCE[0]}")/script_support.sh"
+# shellcheck source=tests/support/test_lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
 
 odelix="${1:-}"
 xpointer="${2:-}"
@@ -25,51 +25,18 @@ readonly drop_x=$((240 + 155)) drop_y=$((170 + 80))
 readonly source_x=20 source_y=20 grab_x=80 grab_y=80
 readonly big_count=20000 big_every_mid=10
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-for tool in "$odelix" "$xpointer" "$xdnd_drop" "$xping"; do
-  [[ -n "$tool" && -x "$tool" ]] || fail "usage: $0 ODELIX XPOINTER XDND_DROP XPING (missing: '$tool')"
-done
-for tool in xwininfo timeout cmp; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_programs "$0 ODELIX XPOINTER XDND_DROP XPING" "$odelix" "$xpointer" "$xdnd_drop" "$xping"
+need_commands xwininfo timeout cmp
 /usr/bin/python3 -c 'import gi; gi.require_version("Gtk", "3.0"); from gi.repository import Gtk' 2>/dev/null ||
   fail "python3-gi with GTK 3 (gir1.2-gtk-3.0) is not installed"
-[[ -n "${DISPLAY:-}" ]] || fail "DISPLAY is not set (run this through x11_session.sh)"
+need_display
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/odelix-big-drop.XXXXXX")"
+make_work big-drop
 export XDG_CONFIG_HOME="$work/config"
-pids=()
-
-finish() {
-  local status=$?
-  trap - EXIT INT TERM HUP
-  local pid
-  for pid in "${pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  if ((status != 0)); then
-    local log
-    for log in "$work"/*.log; do
-      [[ -s "$log" ]] || continue
-      echo "---- $(basename "$log")" >&2
-      tail -n 40 "$log" >&2
-    done
-  fi
-  rm -rf "$work"
-  exit "$status"
-}
-trap finish EXIT
-exit_on_signals
-
-odelix_alive() { kill -0 "$odelix_pid" 2>/dev/null; }
+on_failure() { show_logs 40; }
 
 # Waits up to LIMIT seconds until COMMAND... succeeds, while odelix runs.
-wait_until() {
+wait_running() {
   local limit="$1" why="$2"
   shift 2
   local deadline=$((SECONDS + limit))
@@ -91,8 +58,7 @@ said() { grep -qx -- "$2" "$1"; }
 drag_with_gtk() {
   local list="$1" log="$2"
   /usr/bin/python3 "$drag_source" "$list" "$source_x" "$source_y" >"$log" 2>&1 &
-  pids+=($!)
-  wait_until 20 "before the GTK source showed (see $(basename "$log"))" said "$log" ready
+  wait_running 20 "before the GTK source showed (see $(basename "$log"))" said "$log" ready
   run 10 "$xpointer" move "$grab_x" "$grab_y" || fail "odelix_xpointer could not move"
   run 10 "$xpointer" press 1 || fail "odelix_xpointer could not press"
   local step
@@ -110,7 +76,7 @@ drag_with_gtk() {
   done
   released=$EPOCHREALTIME
   run 10 "$xpointer" release 1 || fail "odelix_xpointer could not release"
-  wait_until 30 "after the GTK drop was let go without its drag ending (see $(basename "$log"))" \
+  wait_running 30 "after the GTK drop was let go without its drag ending (see $(basename "$log"))" \
     said "$log" drag-end
   ended=$EPOCHREALTIME
   ! grep -q '^drag-failed' "$log" || fail "the GTK drop failed: $(grep '^drag-failed' "$log")"
@@ -122,23 +88,16 @@ microseconds() { echo $((${2/./} - ${1/./})); }
 
 songs="$work/songs"
 mkdir -p "$songs" "$XDG_CONFIG_HOME/odelix"
-run 60 python3 - "$work" "$big_count" "$big_every_mid" <<'PY' || fail "python3 could not write the files"
+run 60 python3 - "$work" "$big_count" "$big_every_mid" "$test_support" <<'PY' || fail "python3 could not write the files"
 import os
-import struct
 import sys
 
+sys.path.insert(0, sys.argv[4])
+from midi_files import NOTE_AND_END, lyric, marker, song as smf, write  # noqa: E402
+
 work, count, every = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-
-def smf(events):
-    track = b"".join(events)
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
-
-copyright = b"\x00\xff\x02\x09(C)Tunari"
-lyric = b"\x00\xff\x05\x02la"
-notes = [b"\x00\x90\x3c\x40", b"\x60\x80\x3c\x00", b"\x00\xff\x2f\x00"]
-song = smf([copyright, lyric] + notes)
-with open(os.path.join(work, "expected.mid"), "wb") as out:
-    out.write(smf([copyright] + notes))
+song = smf(marker(), lyric(0, b"la"), NOTE_AND_END)
+write(os.path.join(work, "expected.mid"), smf(marker(), NOTE_AND_END))
 
 def folder(name, names):
     path = os.path.join(work, name)
@@ -161,13 +120,12 @@ printf '[Tunari Odelix]\nx=240\ny=170\nh=-1\ne=0\nl=1\n' >"$XDG_CONFIG_HOME/odel
 
 run 120 "$odelix" </dev/null >"$work/odelix.log" 2>&1 &
 odelix_pid=$!
-pids+=("$odelix_pid")
 run 15 "$xpointer" find-window "$title" 10 >/dev/null || fail "the window did not show"
 
 # ---- a. a small GTK drop: the name with its blank, '%', '#' and umlaut
 
 drag_with_gtk "$work/small.list" "$work/gtk-small.log"
-wait_until 10 "without the copy of the small GTK drop" has_copies "$work/small" 1
+wait_running 10 "without the copy of the small GTK drop" has_copies "$work/small" 1
 cmp -s "$work/small/no_Lyric/Small 100% #1 ä.mid" "$work/expected.mid" ||
   fail "the small GTK drop's copy is not the song without its lyric event"
 
@@ -176,7 +134,7 @@ cmp -s "$work/small/no_Lyric/Small 100% #1 ä.mid" "$work/expected.mid" ||
 mapfile -t pieces <"$work/pieces.list"
 run 30 "$xdnd_drop" --pieces 1000 "$drop_x" "$drop_y" "${pieces[@]}" 2>"$work/xdnd-pieces.log" ||
   fail "odelix did not take a list sent in pieces: $(cat "$work/xdnd-pieces.log")"
-wait_until 20 "without all 30 copies of the list sent in pieces ($(copies_in "$work/pieces"))" \
+wait_running 20 "without all 30 copies of the list sent in pieces ($(copies_in "$work/pieces"))" \
   has_copies "$work/pieces" 30
 
 # ---- c. 20,000 files from GTK, about 2 MB of text/uri-list
@@ -187,7 +145,7 @@ bytes="$(sed -n 's|^data-requested text/uri-list ||p' "$work/gtk-big.log")"
   fail "the GTK source handed over ${bytes:-no} bytes of text/uri-list, too few for an INCR transfer"
 arrived_us="$(microseconds "$released" "$ended")"
 songs_count=$((big_count / big_every_mid))
-wait_until 60 "without all $songs_count copies of the 20,000-file drop ($(copies_in "$songs"))" \
+wait_running 60 "without all $songs_count copies of the 20,000-file drop ($(copies_in "$songs"))" \
   has_copies "$songs" "$songs_count"
 converted_us="$(microseconds "$released" "$EPOCHREALTIME")"
 last="$(tail -n 1 "$work/songs.list")"
@@ -203,7 +161,6 @@ started=$EPOCHREALTIME
 status=0
 run 30 "$xdnd_drop" --pieces 1000 --stall "$drop_x" "$drop_y" "${stalled[@]}" 2>"$work/xdnd-stalled.log" &
 stalled_pid=$!
-pids+=("$stalled_pid")
 # The window answers while it waits for the rest of the list.
 run 30 "$xping" "$title" 2 500 >"$work/xping.log" 2>&1 || fail "odelix did not answer pings: $(cat "$work/xping.log")"
 wait "$stalled_pid" || status=$?
@@ -211,9 +168,9 @@ given_up_us="$(microseconds "$started" "$EPOCHREALTIME")"
 ((status == 1)) && grep -qF "XdndFinished without accept" "$work/xdnd-stalled.log" ||
   fail "a source that stopped in the middle of its list was not told that the drop failed" \
     "(status $status: $(cat "$work/xdnd-stalled.log"))"
-wait_until 10 "without a box after the stalled drop" shows_windows 2
+wait_running 10 "without a box after the stalled drop" shows_windows 2
 run 10 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
-wait_until 10 "with the box still open after Return" shows_windows 1
+wait_running 10 "with the box still open after Return" shows_windows 1
 [[ ! -e "$work/stalled/no_Lyric" ]] || fail "the stalled drop converted files"
 echo "big_drop_test: the stalled source heard of its failed drop after $((given_up_us / 1000)) ms"
 
