@@ -21,11 +21,13 @@ struct Phrases {
     const char* formatTwoOrHigher;
     const char* damagedAt; // followed by the offset and the damage in brackets
     const char* isFolder;
+    const char* notRegular;
     const char* cannotOpen;
     const char* cannotRead;
     const char* destinationIsSource;
     const char* destinationIsFolder;
     const char* outputFolderIsFile;
+    const char* outputFolderForeignLink;
     const char* cannotCreateFolder;
     const char* cannotCreateFile;
     const char* cannotWrite;
@@ -50,11 +52,13 @@ constexpr Phrases kEnglishPhrases {
     "format 2 or higher",
     "damaged at byte ",
     "is a folder",
+    "not a regular file",
     "cannot open",
     "cannot read",
     "the copy @ would replace the file itself",
     "cannot write @: a folder of that name is in the way",
     "cannot create folder @: a file of that name is in the way",
+    "will not write into @: it is a link that another user made",
     "cannot create folder @",
     "cannot create a file beside @",
     "cannot write @",
@@ -80,12 +84,14 @@ constexpr Phrases kGermanPhrases {
     "Format 2 oder h\xF6her",
     "besch\xE4" "digt bei Byte ",
     "ist ein Verzeichnis",
+    "keine gew\xF6hnliche Datei",
     "kann nicht ge\xF6" "ffnet werden",
     // clang-format on
     "kann nicht gelesen werden",
     "die Kopie @ w\xFCrde die Datei selbst ersetzen",
     "kann @ nicht schreiben: ein Verzeichnis dieses Namens steht im Weg",
     "kann Verzeichnis @ nicht anlegen: eine Datei dieses Namens steht im Weg",
+    "schreibt nicht in @: ein Verweis, den ein anderer Benutzer angelegt hat",
     "kann Verzeichnis @ nicht anlegen",
     "kann keine Datei neben @ anlegen",
     "kann @ nicht schreiben",
@@ -178,6 +184,8 @@ std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
             DamageText(p, outcome.damage, outcome.track) + ")";
     case OutcomeReason::SourceIsFolder:
         return p.isFolder;
+    case OutcomeReason::SourceNotRegular:
+        return p.notRegular;
     case OutcomeReason::CannotOpenSource:
         return WithError(p.cannotOpen, outcome.systemError);
     case OutcomeReason::CannotReadSource:
@@ -188,6 +196,8 @@ std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
         return Fill(p.destinationIsFolder, subject, 0);
     case OutcomeReason::OutputFolderIsFile:
         return Fill(p.outputFolderIsFile, subject, 0);
+    case OutcomeReason::OutputFolderForeignLink:
+        return Fill(p.outputFolderForeignLink, subject, 0);
     case OutcomeReason::CannotCreateFolder:
         return WithError(Fill(p.cannotCreateFolder, subject, 0), outcome.systemError);
     case OutcomeReason::CannotCreateFile:

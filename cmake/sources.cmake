@@ -52,6 +52,7 @@ set(ODELIX_ICON_SOURCES resources/app_icon.cpp)
 # Linux: the Windows services over POSIX.
 set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/files.cpp
+  platform/linux/services/folder_of_name.cpp
   platform/linux/services/instance_lock.cpp
   platform/linux/services/last_error.cpp
   platform/linux/services/modules.cpp

@@ -21,11 +21,13 @@ enum class OutcomeReason : std::uint8_t {
     // Failures.
     Damaged,
     SourceIsFolder,
+    SourceNotRegular,
     CannotOpenSource,
     CannotReadSource,
     DestinationIsSource,
     DestinationIsFolder,
     OutputFolderIsFile,
+    OutputFolderForeignLink,
     CannotCreateFolder,
     CannotCreateFile,
     CannotWriteFile,

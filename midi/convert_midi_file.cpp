@@ -6,6 +6,7 @@
 #include "midi/byte_streams.h"
 #include "midi/lyric_filter.h"
 #include "midi/staged_file.h"
+#include "platform/api/error_text.h"
 #include "platform/common/unique_handle.h"
 
 namespace {
@@ -107,6 +108,20 @@ bool MayWrite(AppState& state, HANDLE source, const std::string& path)
     return true;
 }
 
+// A folder the system would not write into for its being another user's
+// link is told as such, the folder named as ProcessFile names it.
+void FailCreate(AppState& state, const std::string& path)
+{
+    const DWORD error = GetLastError();
+    if (error == ERROR_FOREIGN_LINK) {
+        std::string folder = FolderOf(path);
+        folder.pop_back();
+        Fail(state, OutcomeReason::OutputFolderForeignLink, folder, ERROR_SUCCESS);
+        return;
+    }
+    Fail(state, OutcomeReason::CannotCreateFile, path, error);
+}
+
 void FinishDamaged(AppState& state, const FilterResult& result, const std::string& sourcePath)
 {
     Finish(state, FileResult::Failed, OutcomeReason::Damaged, sourcePath);
@@ -136,6 +151,13 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         Fail(state, OutcomeReason::CannotOpenSource, sourcePath);
         return;
     }
+    // A FIFO, a device or a socket under a .mid name is no MIDI file, and
+    // reading one could wait for ever.  Told by the open file, so that no
+    // other can take the name between the look and the open.
+    if (GetFileType(source.Get()) != FILE_TYPE_DISK) {
+        Fail(state, OutcomeReason::SourceNotRegular, sourcePath, ERROR_SUCCESS);
+        return;
+    }
 
     const bool exportLyrics = state.extractLyrics != kFlagOff;
     StagedFile copy(destinationPath);
@@ -146,12 +168,13 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
     if (!MayWrite(state, source.Get(), copy.Destination()) ||
         (text && !MayWrite(state, source.Get(), text->Destination())))
         return;
-    if (!copy.Create()) {
-        Fail(state, OutcomeReason::CannotCreateFile, destinationPath);
+    // The copy and the text take the source's permissions, as cp gives them.
+    if (!copy.Create(source.Get())) {
+        FailCreate(state, destinationPath);
         return;
     }
-    if (text && !text->Create()) {
-        Fail(state, OutcomeReason::CannotCreateFile, text->Destination());
+    if (text && !text->Create(source.Get())) {
+        FailCreate(state, text->Destination());
         return;
     }
 

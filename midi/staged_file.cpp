@@ -100,13 +100,13 @@ void RemoveAbandonedStagingFiles(const std::string& folder)
     } while (search.Next(entry));
 }
 
-bool StagedFile::Create()
+bool StagedFile::Create(HANDLE like)
 {
     const std::string folder = FolderOf(destination_);
     const std::string stem = folder + std::string(kNamePrefix) + std::to_string(GetCurrentProcessId()) + "-";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = stem + std::to_string(attempt) + std::string(kNameSuffix);
-        HANDLE file = CreateStagingFile(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED);
+        HANDLE file = CreateStagingFile(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, like);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = UniqueHandle(file);
             temporary_ = std::move(name);

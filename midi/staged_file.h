@@ -18,8 +18,9 @@ public:
     // Anything not committed is deleted.
     ~StagedFile() { Discard(); }
 
-    // Creates the temporary file; false with GetLastError() on failure.
-    bool Create();
+    // Creates the temporary file, with the permissions of the open file
+    // like where the system has them; false with GetLastError() on failure.
+    bool Create(HANDLE like);
 
     HANDLE Handle() const { return file_.Get(); }
     const std::string& Destination() const { return destination_; }

@@ -144,6 +144,9 @@ const ConversionFault kConversionFaults[] = {
      "cannot put the copy in place at no_Lyric/song.mid: Interrupted system call"},
     {"StatAtTheCommit", "fstat EIO 1 {unnamed}", false, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
+    // The permissions of the copy it replaces.
+    {"KeepTheReplacedMode", "chmod EIO 1 {unnamed}", true, 2,
+     "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     // Given its name at once, or first a staging name where a copy stands.
     {"NameRefusedOnce", "link EIO 1 {copies}", false, 0, ""},
     {"NameWithoutProc", "link ENOENT 1 {copies}", false, 0, ""},

@@ -1,5 +1,9 @@
 // Window mode end to end on the headless display: settings in and out,
 // the ways to end, dragging, and dropped batches with their boxes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -609,6 +613,48 @@ TEST_F(DropBatchTest, TheUnrestrictedModeKeepsOtherFilesAndExportsTheLyricsWhenA
         RunToExit();
         EXPECT_EQ(ProfileText(), std::string("[Tunari Odelix]\ns=1\ne=") + extract + "\nx=10\ny=10\nh=-1\nl=0\n");
     }
+}
+
+// The lyric text takes the source's permissions less the umask, as the copy
+// does, and a replaced one keeps its own.
+TEST_F(DropBatchTest, TheLyricTextTakesTheSourcesPermissionsOrKeepsItsOwn)
+{
+    WriteProfile("[Tunari Odelix]\ns=1\ne=-1\n");
+    Start();
+    WriteBytes(files / "sung.mid", MakerFile(Lyric(0, "la")));
+    std::filesystem::permissions(files / "sung.mid", std::filesystem::perms(0640));
+    const mode_t umaskBefore = umask(077);
+    Drop({files / "sung.mid"});
+    struct stat text {};
+    ASSERT_EQ(stat((files / "no_Lyric/sung.txt").c_str(), &text), 0);
+    EXPECT_EQ(text.st_mode & 0777, 0600U);
+    std::filesystem::permissions(files / "no_Lyric/sung.txt", std::filesystem::perms(0604));
+    Drop({files / "sung.mid"});
+    umask(umaskBefore);
+    ASSERT_EQ(stat((files / "no_Lyric/sung.txt").c_str(), &text), 0);
+    EXPECT_EQ(text.st_mode & 0777, 0604U);
+    EXPECT_EQ(ReadBytes(files / "no_Lyric/sung.txt"), Text("la"));
+    EXPECT_EQ(state.convertedCount, 1);
+}
+
+// A FIFO that a writer holds open without sending is refused at once with
+// its reason, and the window still ends when closed.
+TEST_F(DropBatchTest, AFifoIsRefusedAtOnceAndTheWindowStillEnds)
+{
+    Start();
+    const std::string fifo = files / "x.mid";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    Drop({fifo});
+    close(writer);
+    EXPECT_EQ(state.failedCount, 1);
+    EXPECT_EQ(state.lastOutcome.reason, OutcomeReason::SourceNotRegular);
+    EXPECT_EQ(DescribeOutcome(state.lastOutcome, 1), "not a regular file");
+    EXPECT_EQ(boxes.size(), 1U);
+    EXPECT_FALSE(FileExists(files / "no_Lyric"));
+    PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+    RunToExit();
 }
 
 TEST_F(DropBatchTest, ALongPathIsTakenWhole)

@@ -10,6 +10,9 @@
 // from the errno values kept whole.  No display to open the windows on
 // (never on Windows, whose windows need no connection).
 inline constexpr DWORD ERROR_NO_DISPLAY = 0x20010001;
+// A folder to write in that is a symbolic link another user made, which is
+// not followed (never on Windows).
+inline constexpr DWORD ERROR_FOREIGN_LINK = 0x20010002;
 
 #if !defined(_WIN32)
 

@@ -100,6 +100,12 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 constexpr DWORD FILE_FLAG_OVERLAPPED = 0x40000000;
 
+// GetFileType.
+constexpr DWORD FILE_TYPE_UNKNOWN = 0x0000;
+constexpr DWORD FILE_TYPE_DISK = 0x0001;
+constexpr DWORD FILE_TYPE_CHAR = 0x0002;
+constexpr DWORD FILE_TYPE_PIPE = 0x0003;
+
 // File attributes.
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
@@ -195,6 +201,9 @@ BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, DWOR
 BOOL GetOverlappedResult(HANDLE hFile, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfBytesTransferred, BOOL bWait);
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFileInformation);
+// FILE_TYPE_DISK for a regular file; on Linux FILE_TYPE_CHAR for a character
+// device, FILE_TYPE_PIPE for a FIFO or socket, FILE_TYPE_UNKNOWN for the rest.
+DWORD GetFileType(HANDLE hFile);
 BOOL CloseHandle(HANDLE hObject);
 BOOL DeleteFile(LPCSTR lpFileName);
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
@@ -220,13 +229,21 @@ BOOL FindClose(HANDLE hFindFile);
 // and shared with nobody, that is to bear the name lpFileName, which must
 // not exist yet (ERROR_FILE_EXISTS).  Where the system can, it has no name
 // until CommitStagingFile, so that it goes with the process should that end
-// first; elsewhere it is made under lpFileName at once.
-HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes);
+// first; elsewhere it is made under lpFileName at once.  hTemplateFile, an
+// open file or nullptr, gives its permissions as a template does to
+// CreateFile: on Linux the new file takes the template's less the umask, as
+// cp gives a new copy (Windows gives a new file its folder's).  On Linux
+// lpFileName's folder, when a symbolic link, is followed only when the user
+// or root made it (ERROR_FOREIGN_LINK), in this call and in the others that
+// write or remove in a folder (CommitStagingFile, DeleteFile) or list one
+// (FindFirstFile); each call works in the folder it looked at.
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 // Closes hFile, whatever the outcome, gives the file lpFileName, the name it
 // was made for, and moves it over lpNewFileName as MoveFileEx does with
 // MOVEFILE_REPLACE_EXISTING (an unnamed file where nothing stands under
-// lpNewFileName takes that name at once).  On failure the file may still
-// stand under lpFileName.
+// lpNewFileName takes that name at once).  A file of the user's that it
+// replaces passes its permissions on (on Linux).  On failure the file may
+// still stand under lpFileName.
 BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 
 // KERNEL: named mutexes, one per name for all programs of the user's

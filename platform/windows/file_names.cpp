@@ -134,7 +134,7 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData)
     return FALSE;
 }
 
-HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes)
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE)
 {
     return CreateFileW(Widen(lpFileName).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        dwFlagsAndAttributes, nullptr);

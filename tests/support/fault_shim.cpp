@@ -12,7 +12,7 @@
 //   mkdir    mkdir, mkdirat                       fsync   fsync, fdatasync
 //   link     link, linkat (either name)           rename  rename, renameat
 //   unlink   unlink, unlinkat                     close   close
-//   fstat    fstat
+//   fstat    fstat                                chmod   fchmod
 //
 // Paths are absolute: a relative name is taken from the working folder, a
 // descriptor's path is what /proc/self/fd tells.  A failed call does
@@ -41,10 +41,10 @@
 
 namespace {
 
-enum class Call { Open, Tmpfile, Read, Write, Mkdir, Fsync, Link, Rename, Unlink, Close, Fstat };
+enum class Call { Open, Tmpfile, Read, Write, Mkdir, Fsync, Link, Rename, Unlink, Close, Fstat, Chmod };
 
-constexpr std::array<std::string_view, 11> kCallNames {"open", "tmpfile", "read",   "write", "mkdir", "fsync",
-                                                       "link", "rename",  "unlink", "close", "fstat"};
+constexpr std::array<std::string_view, 12> kCallNames {"open", "tmpfile", "read",   "write", "mkdir", "fsync",
+                                                       "link", "rename",  "unlink", "close", "fstat", "chmod"};
 
 struct ErrorName {
     std::string_view name;
@@ -476,6 +476,12 @@ int fstat(int fd, struct stat* info)
 {
     static const auto next = Next<int (*)(int, struct stat*)>("fstat");
     return Fails(Call::Fstat, FileOf(fd)) ? -1 : next(fd, info);
+}
+
+int fchmod(int fd, mode_t mode)
+{
+    static const auto next = Next<int (*)(int, mode_t)>("fchmod");
+    return Fails(Call::Chmod, FileOf(fd)) ? -1 : next(fd, mode);
 }
 
 } // extern "C"

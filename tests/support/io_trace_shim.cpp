@@ -73,12 +73,18 @@ std::string InodeAt(int folder, const char* path, int flags)
     return std::to_string(info.st_ino);
 }
 
-// The absolute form of a name as the call gave it.
+// The absolute form of a name as the call gave it, in the working folder or
+// in the folder a descriptor is open on.
 std::string NameAt(int folder, const char* path)
 {
-    if (path[0] == '/' || folder != AT_FDCWD)
+    if (path[0] == '/')
         return path;
     char here[4096];
+    if (folder != AT_FDCWD) {
+        const std::string link = "/proc/self/fd/" + std::to_string(folder);
+        const ssize_t length = readlink(link.c_str(), here, sizeof here - 1);
+        return length < 0 ? std::string(path) : std::string(here, static_cast<std::size_t>(length)) + "/" + path;
+    }
     return getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + path : std::string(path);
 }
 

@@ -43,8 +43,9 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 
 // Our own (platform/api/win_api.h tells what they do).  Here the file is
 // made under lpFileName at once, and moved over lpNewFileName once closed;
-// what a process that ended too soon left, a later run removes.
-HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes);
+// what a process that ended too soon left, a later run removes.  The new
+// file takes its folder's permissions, hTemplateFile is not looked at.
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 

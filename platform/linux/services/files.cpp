@@ -15,7 +15,9 @@
 #include <mutex>
 #include <string>
 
+#include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
+#include "platform/linux/services/folder_of_name.h"
 #include "platform/linux/services/instance_lock.h"
 #include "platform/linux/services/last_error.h"
 #include "platform/linux/services/overlapped_io.h"
@@ -78,8 +80,9 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
     }
 
     // Opened without blocking so that a FIFO or device under a file's name
-    // cannot hang the program; files then read and write as usual.
-    int descriptor = open(lpFileName, flags | O_NONBLOCK, 0666);
+    // cannot hang the program (GetFileType tells what it is); files then
+    // read and write as usual.  No terminal becomes the program's own.
+    int descriptor = open(lpFileName, flags | O_NONBLOCK | O_NOCTTY, 0666);
     if (descriptor < 0) {
         if (errno == EEXIST && dwCreationDisposition == CREATE_NEW)
             SetLastError(ERROR_FILE_EXISTS);
@@ -205,6 +208,23 @@ BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFile
     return TRUE;
 }
 
+DWORD GetFileType(HANDLE hFile)
+{
+    struct stat info {};
+    if (fstat(DescriptorOf(hFile), &info) != 0) {
+        FailFromErrno();
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (S_ISREG(info.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(info.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
 BOOL CloseHandle(HANDLE hObject)
 {
     platform::ForgetNamedMutex(hObject);
@@ -215,18 +235,23 @@ BOOL CloseHandle(HANDLE hObject)
     return TRUE;
 }
 
+// The name is removed from the folder it was looked up in, where a link
+// another user made is not followed (FolderOfName).
 BOOL DeleteFile(LPCSTR lpFileName)
 {
     if (!IsValidPath(lpFileName)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    const FolderOfName folder(lpFileName);
+    if (!folder.Valid())
+        return FALSE;
     struct stat info {};
-    if (lstat(lpFileName, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (unlink(lpFileName) != 0)
+    if (unlinkat(folder.Descriptor(), folder.Name().c_str(), 0) != 0)
         return FailFromErrno();
     return TRUE;
 }
@@ -394,13 +419,17 @@ HANDLE FindFirstFile(LPCSTR lpFileName, WIN32_FIND_DATA* lpFindFileData)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string path = lpFileName;
-    const auto separator = path.rfind('/');
-    const std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
-    FolderSearch search {std::unique_ptr<DIR, DirectoryCloser>(opendir(folder.c_str())),
-                         separator == std::string::npos ? path : path.substr(separator + 1)};
+    // Looked into as DeleteFile removes from it: not through another user's link.
+    const FolderOfName folder(lpFileName);
+    if (!folder.Valid())
+        return INVALID_HANDLE_VALUE;
+    const int listed = openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    FolderSearch search {std::unique_ptr<DIR, DirectoryCloser>(listed < 0 ? nullptr : fdopendir(listed)),
+                         folder.Name()};
     if (!search.directory) {
         FailFromErrno();
+        if (listed >= 0)
+            close(listed);
         return INVALID_HANDLE_VALUE;
     }
     if (!NextMatch(search, lpFindFileData)) {
@@ -438,21 +467,16 @@ BOOL FindClose(HANDLE hFindFile)
 
 namespace {
 
-std::string FolderOfName(const std::string& path)
-{
-    const auto separator = path.rfind('/');
-    return separator == std::string::npos ? std::string(".") : path.substr(0, separator + 1);
-}
-
-// Gives an open file without a name the name path, which must be free.
-bool NameUnnamedFile(int descriptor, const std::string& path)
+// Gives an open file without a name the name name in folder, which must be
+// free.
+bool NameUnnamedFile(int descriptor, int folder, const std::string& name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return true;
     // Without /proc, the descriptor itself, which needs the right to search
     // for any file.
-    if (errno == ENOENT && linkat(descriptor, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+    if (errno == ENOENT && linkat(descriptor, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     if (errno == EEXIST)
         SetLastError(ERROR_FILE_EXISTS);
@@ -461,30 +485,64 @@ bool NameUnnamedFile(int descriptor, const std::string& path)
     return false;
 }
 
+// The permissions a new file made like template takes (before the umask):
+// the template's own, as cp gives a new copy; those of a new file without one.
+mode_t ModeLike(HANDLE hTemplateFile)
+{
+    struct stat info {};
+    if (hTemplateFile == nullptr || hTemplateFile == INVALID_HANDLE_VALUE ||
+        fstat(DescriptorOf(hTemplateFile), &info) != 0)
+        return 0666;
+    return info.st_mode & 0777;
+}
+
+// A file of the user's under name keeps its permissions when the staged file
+// replaces it; another user's file, or a link, passes on none.
+bool TakeReplacedMode(int descriptor, int folder, const std::string& name)
+{
+    struct stat replaced {};
+    if (fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(replaced.st_mode) ||
+        replaced.st_uid != geteuid())
+        return true;
+    if (fchmod(descriptor, replaced.st_mode & 07777) != 0)
+        return FailFromErrno();
+    return true;
+}
+
 } // namespace
 
 // The file is made in lpFileName's folder without a name (O_TMPFILE): should
 // the process end before CommitStagingFile, the system takes it away with
 // the process.  File systems without unnamed files get it under its name.
-HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes)
+// Both are made in the folder opened once, where another user's link is not
+// followed (FolderOfName).
+HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
 {
     if (!IsValidPath(lpFileName)) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    const FolderOfName folder(lpFileName);
+    if (!folder.Valid())
+        return INVALID_HANDLE_VALUE;
     // The name is taken only at the commit; a file under it now would
     // stand in its way then.
     struct stat info {};
-    if (lstat(lpFileName, &info) == 0) {
+    if (fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         SetLastError(ERROR_FILE_EXISTS);
         return INVALID_HANDLE_VALUE;
     }
-    const std::string folder = FolderOfName(lpFileName);
-    int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const mode_t mode = ModeLike(hTemplateFile);
+    int descriptor = openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        descriptor = openat(folder.Descriptor(), folder.Name().c_str(),
+                            O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor < 0 && errno == EEXIST) {
+            SetLastError(ERROR_FILE_EXISTS);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
     if (descriptor < 0) {
-        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-            return CreateFile(lpFileName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, dwFlagsAndAttributes,
-                              nullptr);
         FailFromErrno();
         return INVALID_HANDLE_VALUE;
     }
@@ -500,8 +558,16 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    const FolderOfName staging(lpFileName);
+    const FolderOfName target(lpNewFileName);
+    if (!staging.Valid() || !target.Valid()) {
+        const DWORD error = GetLastError();
+        close(descriptor);
+        SetLastError(error);
+        return FALSE;
+    }
     struct stat info {};
-    if (fstat(descriptor, &info) != 0) {
+    if (fstat(descriptor, &info) != 0 || !TakeReplacedMode(descriptor, target.Descriptor(), target.Name())) {
         const BOOL failed = FailFromErrno();
         close(descriptor);
         return failed;
@@ -509,15 +575,15 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
     if (info.st_nlink == 0) {
         // Where nothing bears the new name yet, the file takes it at once: a
         // name less to make and to move.  A failed close takes it away again.
-        if (NameUnnamedFile(descriptor, lpNewFileName)) {
+        if (NameUnnamedFile(descriptor, target.Descriptor(), target.Name())) {
             if (CloseHandle(hFile))
                 return TRUE;
             const DWORD error = GetLastError();
-            unlink(lpNewFileName);
+            unlinkat(target.Descriptor(), target.Name().c_str(), 0);
             SetLastError(error);
             return FALSE;
         }
-        if (!NameUnnamedFile(descriptor, lpFileName)) {
+        if (!NameUnnamedFile(descriptor, staging.Descriptor(), staging.Name())) {
             close(descriptor);
             return FALSE;
         }
@@ -525,5 +591,11 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;
-    return MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING);
+    if (fstatat(target.Descriptor(), target.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (renameat(staging.Descriptor(), staging.Name().c_str(), target.Descriptor(), target.Name().c_str()) != 0)
+        return FailFromErrno();
+    return TRUE;
 }

@@ -55,7 +55,7 @@ void SetLastErrorText(DWORD code, const std::string& text)
 
 int ErrnoFromErrorCode(DWORD code)
 {
-    if (code == ERROR_NO_DISPLAY)
+    if (code == ERROR_NO_DISPLAY || code == ERROR_FOREIGN_LINK)
         return -1;
     if (code & kErrnoCodeBit)
         return static_cast<int>(code & ~kErrnoCodeBit);
