@@ -147,6 +147,8 @@ const ConversionFault kConversionFaults[] = {
     // The permissions of the copy it replaces.
     {"KeepTheReplacedMode", "chmod EIO 1 {unnamed}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
+    // A file system that keeps no permissions (FAT through FUSE) has no chmod.
+    {"KeepTheReplacedModeWithoutChmod", "chmod ENOSYS 1 {unnamed}", true, 0, ""},
     // Given its name at once, or first a staging name where a copy stands.
     {"NameRefusedOnce", "link EIO 1 {copies}", false, 0, ""},
     {"NameWithoutProc", "link ENOENT 1 {copies}", false, 0, ""},

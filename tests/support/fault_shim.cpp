@@ -52,10 +52,10 @@ struct ErrorName {
 };
 
 constexpr ErrorName kErrorNames[] = {
-    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EOPNOTSUPP", EOPNOTSUPP},
-    {"EXDEV", EXDEV},   {"EINTR", EINTR},   {"ENOENT", ENOENT}, {"EPERM", EPERM},
-    {"EROFS", EROFS},   {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},   {"EINVAL", EINVAL},
-    {"EEXIST", EEXIST}, {"EBADF", EBADF},   {"EISDIR", EISDIR}, {"EMFILE", EMFILE},
+    {"EIO", EIO},       {"ENOSPC", ENOSPC}, {"EACCES", EACCES}, {"EOPNOTSUPP", EOPNOTSUPP}, {"EXDEV", EXDEV},
+    {"EINTR", EINTR},   {"ENOENT", ENOENT}, {"EPERM", EPERM},   {"EROFS", EROFS},           {"EDQUOT", EDQUOT},
+    {"EFBIG", EFBIG},   {"EINVAL", EINVAL}, {"EEXIST", EEXIST}, {"EBADF", EBADF},           {"EISDIR", EISDIR},
+    {"EMFILE", EMFILE}, {"ENOSYS", ENOSYS},
 };
 
 struct Fault {

@@ -504,7 +504,9 @@ bool TakeReplacedMode(int descriptor, int folder, const std::string& name)
     if (fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(replaced.st_mode) ||
         replaced.st_uid != geteuid())
         return true;
-    if (fchmod(descriptor, replaced.st_mode & 07777) != 0)
+    // File systems that keep no permissions (FAT through FUSE) have no
+    // chmod at all; there the copy has the mode every file there has.
+    if (fchmod(descriptor, replaced.st_mode & 07777) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
         return FailFromErrno();
     return true;
 }
