@@ -12,7 +12,9 @@
 
 // COPYDATASTRUCT::dwData of a block of handed-over file names.
 inline constexpr ULONG_PTR kHandedFilesTag = 0x4F444C46; // "ODLF"
-// The mutex that the program with the window owns.
+// The mutex that the program with the window owns until its settings are
+// written.  The Windows setup waits for it (and the main window's class) to
+// go before it replaces or removes the program.
 inline constexpr const char* kInstanceMutexName = "Local\\TunariOdelix";
 
 // The names as WM_COPYDATA carries them: UTF-8, joined by NULs.

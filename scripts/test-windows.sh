@@ -161,7 +161,7 @@ save_counts
 echo "ran in $((SECONDS - start)) s"
 
 # The setup program is a 32-bit program, as NSIS builds it.
-step "The setup program under Wine: install, Send to, Open with, uninstall"
+step "The setup program under Wine: install, Send to, Open with, over the running program, for all users, uninstall"
 start=$SECONDS
 if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
   status=0
