@@ -110,22 +110,30 @@ set(ODELIX_TEST_SUPPORT_SOURCES
   tests/support/smf.cpp
   tests/support/temp_folder.cpp
 )
+# The conversion's tests, which are also built alone for a big-endian
+# machine (cmake/conversion_tests.cmake): the portable ones, and on Linux
+# the generated files with their generator.
+set(ODELIX_PORTABLE_CONVERSION_TEST_SOURCES
+  tests/convert_test.cpp
+  tests/streams_test.cpp
+)
+set(ODELIX_LINUX_CONVERSION_TEST_SOURCES tests/generated_files_test.cpp)
+set(ODELIX_LINUX_CONVERSION_TEST_SUPPORT_SOURCES tests/support/file_generator.cpp)
 # The tests of the portable code, run on Linux and under Wine.
 set(ODELIX_PORTABLE_TEST_SOURCES
+  ${ODELIX_PORTABLE_CONVERSION_TEST_SOURCES}
   tests/app_icon_test.cpp
   tests/command_line_test.cpp
-  tests/convert_test.cpp
   tests/menu_language_test.cpp
   tests/process_file_test.cpp
   tests/shown_names_test.cpp
   tests/single_instance_test.cpp
-  tests/streams_test.cpp
   tests/text_table_test.cpp
 )
 # Linux only: the generated files, the headless window system and what is
 # drawn on it.
 set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
-  tests/support/file_generator.cpp
+  ${ODELIX_LINUX_CONVERSION_TEST_SUPPORT_SOURCES}
   tests/support/file_times.cpp
   tests/support/ordinary_user.cpp
   tests/support/window_mode.cpp
@@ -134,9 +142,9 @@ set(ODELIX_LINUX_TEST_SUPPORT_SOURCES
 # tools that draw the README's pictures.
 set(ODELIX_HEADLESS_DRIVER_SOURCES tests/support/headless_display.cpp)
 set(ODELIX_LINUX_TEST_SOURCES
+  ${ODELIX_LINUX_CONVERSION_TEST_SOURCES}
   tests/failure_box_names_test.cpp
   tests/font_face_test.cpp
-  tests/generated_files_test.cpp
   tests/hand_over_test.cpp
   tests/help_window_test.cpp
   tests/hidpi_test.cpp
@@ -173,7 +181,8 @@ set(ODELIX_FAULT_SHIM_SOURCES tests/support/fault_shim.cpp)
 set(ODELIX_WINDOW_FAULTS_TEST_SOURCES tests/window_faults_test.cpp tests/support/fault_shim.cpp)
 
 foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
-                      TEST_SUPPORT PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
+                      TEST_SUPPORT PORTABLE_CONVERSION_TEST LINUX_CONVERSION_TEST LINUX_CONVERSION_TEST_SUPPORT
+                      PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
                       END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE FILE_FAULTS_TEST FAULT_SHIM
                       WINDOW_FAULTS_TEST)
   list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)

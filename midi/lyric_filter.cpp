@@ -36,8 +36,26 @@ constexpr std::size_t kRunBytes = 64 * 1024;
 // that shows a quantity too long) always lies within one reader window.
 static_assert(2 * (kMaxVarLenBytes + 1) + 2 <= kWindowSize);
 
-// The fast path reads and writes events as 64-bit words in file order.
-static_assert(std::endian::native == std::endian::little);
+// The fast path reads and writes events as 64-bit words whose lowest byte
+// is the first in the file: as they lie in memory on a little-endian
+// machine, turned round on a big-endian one.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
+
+std::uint64_t LoadWord(const std::uint8_t* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return word;
+}
+
+void StoreWord(std::uint8_t* o, std::uint64_t word)
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    std::memcpy(o, &word, sizeof word);
+}
 
 // Program change and channel pressure carry one data byte, the other
 // channel messages two.
@@ -274,14 +292,13 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
         // and the rest follows.
         const auto store = [&](std::uint64_t word, int size) {
             if (pending == 0) [[likely]] {
-                std::memcpy(o, &word, sizeof word);
+                StoreWord(o, word);
                 o += size;
                 return;
             }
             o = WriteVarLen(o, delta + pending);
             pending = 0;
-            word >>= kShift;
-            std::memcpy(o, &word, sizeof word);
+            StoreWord(o, word >> kShift);
             o += size - kDeltaBytes;
         };
         if (byte >= 0x80 && byte < kSystemExclusive) {
@@ -348,8 +365,7 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
     };
 
     while (p < limit) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
+        const std::uint64_t w = LoadWord(p);
         const auto first = static_cast<std::uint8_t>(w);
         if (first < 0x80) {
             if (!event.template operator()<1>(w, first))

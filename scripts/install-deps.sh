@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Odelix needs to build, run and test.
-# Usage: scripts/install-deps.sh [build|package|test]   (default: test, which is all)
+# Usage: scripts/install-deps.sh [build|package|big-endian|test]   (default: test, which is all)
 set -euo pipefail
 
 build_packages=(
@@ -42,10 +42,19 @@ package_packages=(
   man-db                       # the man page rendered with its warnings
 )
 
+# The conversion and its tests built for s390x, a big-endian machine, and
+# run there under an emulator (scripts/test-big-endian.sh).
+big_endian_packages=(
+  g++-s390x-linux-gnu          # the cross compiler, with the C and C++ runtimes for s390x
+  qemu-user-static             # qemu-s390x-static, which runs s390x programs here
+  googletest                   # GoogleTest's sources, built with the cross compiler
+)
+
 packages=("${build_packages[@]}")
 case "${1:-test}" in
-test) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
+test) packages+=("${test_packages[@]}" "${package_packages[@]}" "${big_endian_packages[@]}") ;;
 package) packages+=("${package_packages[@]}") ;;
+big-endian) packages+=("${big_endian_packages[@]}") ;;
 esac
 
 missing=()

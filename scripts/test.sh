@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds Odelix and runs every test: the plain
-# build, odelix.exe under Wine (scripts/test-windows.sh), the
+# build, the conversion on s390x under qemu-user (scripts/test-big-endian.sh),
+# odelix.exe under Wine (scripts/test-windows.sh), the
 # AddressSanitizer and UndefinedBehaviorSanitizer build, the ThreadSanitizer
 # build, the Debian package, and each fuzz target for a minute.
 # ODELIX_JOBS caps the parallel build and test jobs (default: every core).
@@ -16,6 +17,7 @@ step() { printf '\n==== %s\n' "$*"; }
 
 passed=0
 failed=0
+skipped=0
 
 step "Installing dependencies"
 "$repo/scripts/install-deps.sh" test
@@ -81,6 +83,15 @@ run_suite() {
 
 run_suite default -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+step "The conversion on a big-endian machine (s390x under qemu-user)"
+big_endian_status=0
+"$repo/scripts/test-big-endian.sh" || big_endian_status=$?
+case "$big_endian_status" in
+0) passed=$((passed + 1)) ;;
+77) skipped=$((skipped + 1)) ;;
+*) failed=$((failed + 1)) ;;
+esac
+
 # odelix.exe: the portable tests and the end-to-end tests under Wine.
 windows_counts="$repo/build/windows/counts"
 mkdir -p "$repo/build/windows"
@@ -114,6 +125,6 @@ else
   failed=$((failed + 1))
 fi
 
-step "Summary (the three builds' tests, the Windows tests, the package and the fuzz runs)"
-echo "$passed passed, $failed failed"
+step "Summary (the three builds' tests, the big-endian and Windows tests, the package and the fuzz runs)"
+echo "$passed passed, $failed failed, $skipped skipped"
 ((failed == 0))
