@@ -164,6 +164,7 @@ set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)
 set(ODELIX_X11_TEST_SOURCES tests/x11/x11_errors_test.cpp)
 # The end-to-end tests of the program as a whole process, and what they use.
 set(ODELIX_END_TO_END_SUPPORT_SOURCES
+  tests/oracle/plain_converter.cpp
   tests/support/smf.cpp
   tests/support/temp_folder.cpp
 )
