@@ -75,6 +75,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp
+  platform/linux/window/instance_request.cpp
   platform/linux/window/instance_socket.cpp
   platform/linux/window/menu_layout.cpp
   platform/linux/window/menus.cpp
