@@ -135,6 +135,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/help_window_test.cpp
   tests/hidpi_test.cpp
   tests/instance_lock_test.cpp
+  tests/instance_socket_test.cpp
   tests/main_face_test.cpp
   tests/png_file_test.cpp
   tests/popup_menu_test.cpp

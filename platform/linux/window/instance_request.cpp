@@ -19,6 +19,9 @@ std::size_t RequestReader::Take(const char* bytes, std::size_t size)
     std::size_t taken = 0;
     while (taken < size && state_ == State::Reading) {
         const std::size_t part = std::min(Wanted(), size - taken);
+        // Grown as bytes come, never beyond what the header announced.
+        if (headerRead_ && body_.size() + part > body_.capacity())
+            body_.reserve(std::min(bodyLength_, std::max(2 * body_.capacity(), body_.size() + part)));
         (headerRead_ ? body_ : headerBytes_).append(bytes + taken, part);
         taken += part;
         if (!headerRead_ && headerBytes_.size() == sizeof(RequestHeader))
