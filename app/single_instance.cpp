@@ -24,17 +24,6 @@ std::string AbsoluteName(const std::string& name)
     return full;
 }
 
-// The names in a block of `size` bytes at `bytes`, counted without being
-// taken apart: the pieces between NULs that are not empty.
-std::size_t CountNames(const char* bytes, std::size_t size)
-{
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        if (bytes[i] != '\0' && (i == 0 || bytes[i - 1] == '\0'))
-            ++count;
-    return count;
-}
-
 // Whether the window has room for `names` names of `bytes` bytes more.
 bool RoomFor(const AppState& state, std::size_t names, std::size_t bytes)
 {
@@ -80,6 +69,15 @@ std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& c
     return names;
 }
 
+std::size_t CountHandedNames(const char* bytes, std::size_t size)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != '\0' && (i == 0 || bytes[i - 1] == '\0'))
+            ++count;
+    return count;
+}
+
 WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
 {
     mutex_ = CreateMutex(nullptr, TRUE, kInstanceMutexName);
@@ -94,7 +92,7 @@ WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
         names.push_back(AbsoluteName(name));
     const std::string joined = JoinHandedNames(names);
     // More than a window takes at once: this start converts them itself.
-    if (joined.size() > kLargestHandOver || CountNames(joined.data(), joined.size()) > kMostHandedNames)
+    if (joined.size() > kLargestHandOver || CountHandedNames(joined.data(), joined.size()) > kMostHandedNames)
         return;
     const DWORD start = GetTickCount();
     DWORD limit = bounds.windowWait;
@@ -166,7 +164,7 @@ LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam)
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     // Counted before they are taken apart, which costs many times the block.
     if (copy && copy->dwData == kHandedFilesTag && copy->lpData &&
-        !RoomFor(state, CountNames(static_cast<const char*>(copy->lpData), copy->cbData), copy->cbData))
+        !RoomFor(state, CountHandedNames(static_cast<const char*>(copy->lpData), copy->cbData), copy->cbData))
         return kHandOverFull;
     const std::optional<std::vector<std::string>> names = copy ? SplitHandedNames(*copy) : std::nullopt;
     if (!names)

@@ -28,6 +28,9 @@ std::string JoinHandedNames(const std::vector<std::string>& names);
 // The names in such a block; nothing when the block is not one.  Empty
 // names are left out.
 std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& copy);
+// How many names SplitHandedNames finds in such a block of `size` bytes,
+// counted without taking it apart.
+std::size_t CountHandedNames(const char* bytes, std::size_t size);
 
 // How long a start waits for the other program's window to show, for that
 // window to answer, and for the claim once the window did not take the

@@ -22,7 +22,10 @@ std::size_t RequestReader::Take(const char* bytes, std::size_t size)
         // Grown as bytes come, never beyond what the header announced.
         if (headerRead_ && body_.size() + part > body_.capacity())
             body_.reserve(std::min(bodyLength_, std::max(2 * body_.capacity(), body_.size() + part)));
-        (headerRead_ ? body_ : headerBytes_).append(bytes + taken, part);
+        if (headerRead_)
+            body_.insert(body_.end(), bytes + taken, bytes + taken + part);
+        else
+            headerBytes_.append(bytes + taken, part);
         taken += part;
         if (!headerRead_ && headerBytes_.size() == sizeof(RequestHeader))
             CheckHeader();
@@ -54,16 +57,16 @@ InstanceRequest RequestReader::TakeRequest()
         return request;
     request.message = header_.message;
     request.tag = header_.tag;
-    std::size_t at = 0;
-    request.className = body_.substr(at, header_.classLength);
+    const char* at = body_.data();
+    request.className.assign(at, header_.classLength);
     at += header_.classLength;
     if (header_.titleLength != kNoTitle) {
-        request.title = body_.substr(at, header_.titleLength);
+        request.title.emplace(at, header_.titleLength);
         at += header_.titleLength;
     }
-    request.data.assign(body_.begin() + static_cast<std::ptrdiff_t>(at), body_.end());
-    body_.clear();
-    body_.shrink_to_fit();
+    const char* end = body_.data() + body_.size();
+    request.data.assign(at, end);
+    std::vector<char>().swap(body_);
     return request;
 }
 

@@ -41,9 +41,11 @@ public:
     enum class State { Reading, Complete, Invalid };
 
     State Current() const { return state_; }
-    // How many more bytes the request has; 0 once complete or invalid.
+    // How many more bytes the request surely has: the rest of the header,
+    // then of what it announced; 0 once complete or invalid.
     std::size_t Wanted() const;
-    // Takes up to `size` bytes, never more than Wanted(); returns how many.
+    // Takes up to `size` bytes, none beyond the request's end; returns how
+    // many.  Fewer than `size` only when it is complete or invalid.
     std::size_t Take(const char* bytes, std::size_t size);
     // The bytes held so far.
     std::size_t Held() const { return headerBytes_.size() + body_.capacity(); }
@@ -58,7 +60,7 @@ private:
     RequestHeader header_;
     bool headerRead_ = false;
     std::size_t bodyLength_ = 0;
-    std::string body_;
+    std::vector<char> body_;
 };
 
 } // namespace platform
