@@ -299,6 +299,8 @@ bool ReadSender(Sender& sender, std::size_t& held, std::vector<char>& chunk, boo
 // away or are late are let go.
 bool ReadSenders(Listener& listener, std::vector<Sender>& complete)
 {
+    if (listener.senders.empty())
+        return false;
     std::size_t held = 0;
     for (const Sender& sender : listener.senders)
         held += sender.request.Held();
