@@ -24,6 +24,20 @@ std::string AbsoluteName(const std::string& name)
     return full;
 }
 
+// Whether the window has room for `names` names of `bytes` bytes more.
+bool RoomFor(const AppState& state, std::size_t names, std::size_t bytes)
+{
+    std::size_t waitingNames = 0;
+    std::size_t waitingBytes = 0;
+    for (const PendingBatch& batch : state.pendingBatches) {
+        waitingNames += batch.names.size();
+        for (const std::string& name : batch.names)
+            waitingBytes += name.size() + 1;
+    }
+    return names <= kMostHandedNames && bytes <= kLargestHandOver && waitingNames + names <= kMostWaitingNames &&
+        waitingBytes + bytes <= kMostWaitingBytes;
+}
+
 } // namespace
 
 std::string JoinHandedNames(const std::vector<std::string>& names)
@@ -55,6 +69,15 @@ std::optional<std::vector<std::string>> SplitHandedNames(const COPYDATASTRUCT& c
     return names;
 }
 
+std::size_t CountHandedNames(const char* bytes, std::size_t size)
+{
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] != '\0' && (i == 0 || bytes[i - 1] == '\0'))
+            ++count;
+    return count;
+}
+
 WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
 {
     mutex_ = CreateMutex(nullptr, TRUE, kInstanceMutexName);
@@ -68,6 +91,9 @@ WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
     for (const std::string& name : state.windowFiles)
         names.push_back(AbsoluteName(name));
     const std::string joined = JoinHandedNames(names);
+    // More than a window takes at once: this start converts them itself.
+    if (joined.size() > kLargestHandOver || CountHandedNames(joined.data(), joined.size()) > kMostHandedNames)
+        return;
     const DWORD start = GetTickCount();
     DWORD limit = bounds.windowWait;
     bool refused = false;
@@ -87,6 +113,8 @@ WindowInstance::WindowInstance(const AppState& state, HandOverBounds bounds)
                 limit = std::min(limit, GetTickCount() - start + bounds.afterRefusal);
             refused = true;
             break;
+        case HandOver::Full:
+            return;
         case HandOver::NoWindow:
             break;
         }
@@ -123,16 +151,21 @@ WindowInstance::HandOver WindowInstance::TryHandOver(const std::string& names, U
     // the request, refused it or did not answer in time may be closing or
     // hung, and its files would be lost.  Should it take them after all,
     // they are converted twice, which leaves the same copies.
-    if (SendMessageTimeout(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, answerMilliseconds,
-                           &answer) &&
-        answer == TRUE)
+    if (!SendMessageTimeout(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy), SMTO_NORMAL, answerMilliseconds,
+                            &answer))
+        return HandOver::Refused;
+    if (answer == TRUE)
         return HandOver::Taken;
-    return HandOver::Refused;
+    return answer == static_cast<ULONG_PTR>(kHandOverFull) ? HandOver::Full : HandOver::Refused;
 }
 
 LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam)
 {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    // Counted before they are taken apart, which costs many times the block.
+    if (copy && copy->dwData == kHandedFilesTag && copy->lpData &&
+        !RoomFor(state, CountHandedNames(static_cast<const char*>(copy->lpData), copy->cbData), copy->cbData))
+        return kHandOverFull;
     const std::optional<std::vector<std::string>> names = copy ? SplitHandedNames(*copy) : std::nullopt;
     if (!names)
         return FALSE;

@@ -80,6 +80,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp
+  platform/linux/window/instance_request.cpp
   platform/linux/window/instance_socket.cpp
   platform/linux/window/menu_layout.cpp
   platform/linux/window/menus.cpp
@@ -149,6 +150,7 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/help_window_test.cpp
   tests/hidpi_test.cpp
   tests/instance_lock_test.cpp
+  tests/instance_socket_test.cpp
   tests/main_face_test.cpp
   tests/png_file_test.cpp
   tests/popup_menu_test.cpp

@@ -2,9 +2,11 @@
 # Builds the fuzz targets with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs each on a scratch copy of its seed
 # corpus: the conversion, the conversion against the tests' plain converter
-# (seeded with the fuzz corpus and the test fixtures), then the profile.
+# (seeded with the fuzz corpus and the test fixtures), then the profile and
+# the instance socket's requests, which share one run's time: a quarter of
+# it goes to the requests, whose reader is small.
 #
-# Usage: scripts/fuzz.sh [seconds]     (default 60, for each target)
+# Usage: scripts/fuzz.sh [seconds]     (default 60, for each of the three runs)
 # Exits non-zero on any crash, hang, leak, out-of-memory or invariant failure;
 # the input that caused it is left in <build dir>/fuzz-run/<target>/artifacts/.
 set -euo pipefail
@@ -28,15 +30,16 @@ CXX=clang++ cmake -S "$root" -B "$build" \
 
 echo "==> Building the fuzz targets"
 cmake --build "$build" --target odelix_convert_fuzz odelix_differential_fuzz odelix_profile_fuzz \
+  odelix_instance_request_fuzz \
   --parallel "${ODELIX_JOBS:-$(nproc)}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1"
 
-# fuzz TARGET SEED_FOLDER...
+# fuzz TARGET SECONDS SEED_FOLDER...
 fuzz() {
-  local target="$1" seeds
-  shift
+  local target="$1" seconds="$2" seeds
+  shift 2
   local fuzzer="$build/fuzz/odelix_${target}_fuzz"
   local run="$build/fuzz-run/$target"
   local corpus="$run/corpus" artifacts="$run/artifacts" log="$run/fuzz.log"
@@ -73,12 +76,16 @@ fuzz() {
   echo "==> PASSED: no crash, hang, leak or invariant failure in ${seconds}s ($(find "$corpus" -type f | wc -l) corpus files)"
 }
 
-fuzz convert "$root/fuzz/corpus"
-fuzz differential "$root/fuzz/corpus" "$root/tests/fixtures"
+request_seconds=$(((seconds + 3) / 4))
+profile_seconds=$((seconds > request_seconds ? seconds - request_seconds : 1))
+
+fuzz convert "$seconds" "$root/fuzz/corpus"
+fuzz differential "$seconds" "$root/fuzz/corpus" "$root/tests/fixtures"
 # The profile target writes a file on every run; memory-backed files keep
 # its syncing from setting the pace.
 if [[ -d /dev/shm && -w /dev/shm ]]; then
-  TMPDIR=/dev/shm fuzz profile "$root/fuzz/profile_corpus"
+  TMPDIR=/dev/shm fuzz profile "$profile_seconds" "$root/fuzz/profile_corpus"
 else
-  fuzz profile "$root/fuzz/profile_corpus"
+  fuzz profile "$profile_seconds" "$root/fuzz/profile_corpus"
 fi
+fuzz instance_request "$request_seconds" "$root/fuzz/request_corpus"

@@ -118,7 +118,7 @@ else
   failed=$((failed + 1))
 fi
 
-step "Fuzzing the conversion and the profile"
+step "Fuzzing the conversion, the profile and the instance socket's requests"
 if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then
   passed=$((passed + 1))
 else

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +38,7 @@ enum class FirstProgram {
     ClosesEachRequest, // takes each connection and closes it unanswered
     HoldsEachRequest,  // takes each connection and never answers
     NeverTakes,        // leaves the connections waiting, as a hung window
+    AnswersFull,       // reads each request and answers that it has no room
     Closing,           // stops listening after a while, ends a while later
 };
 
@@ -159,10 +161,22 @@ private:
             const int connection = accept(listener, nullptr, nullptr);
             if (connection < 0)
                 continue;
-            if (kind == FirstProgram::ClosesEachRequest)
+            if (kind == FirstProgram::AnswersFull) {
+                // The header's lengths say how much follows it.
+                std::uint32_t header[8] = {};
+                std::vector<char> rest;
+                if (recv(connection, header, sizeof header, MSG_WAITALL) == sizeof header) {
+                    rest.resize(std::size_t {header[4]} + (header[5] == 0xFFFFFFFF ? 0 : header[5]) + header[6]);
+                    recv(connection, rest.data(), rest.size(), MSG_WAITALL);
+                }
+                const std::int64_t answer = kHandOverFull;
+                send(connection, &answer, sizeof answer, MSG_NOSIGNAL);
                 close(connection);
-            else
+            } else if (kind == FirstProgram::ClosesEachRequest) {
+                close(connection);
+            } else {
                 held.push_back(connection);
+            }
         }
     }
 
@@ -200,6 +214,7 @@ TEST_F(HandOverTest, AWindowThatDoesNotTakeTheFilesLeavesThemToThisStart)
         {FirstProgram::ClosesEachRequest, "closes each request unanswered"},
         {FirstProgram::HoldsEachRequest, "takes each request and never answers"},
         {FirstProgram::NeverTakes, "never takes a request"},
+        {FirstProgram::AnswersFull, "answers that it is full"},
     };
     // Well inside the wait for a window to show: the window was there and
     // did not take them, so this start waits only for its answer and then

@@ -5,9 +5,11 @@
 # own process writes the profile; a killed window's lock and socket do not
 # keep the next start from opening its own; a window that closes or never
 # answers the hand-over leaves the files to the new start, whose window
-# takes the lock and the socket once that one has ended; without
-# XDG_RUNTIME_DIR the folder under /tmp is made private and used.  Runs
-# inside tests/x11/x11_session.sh.
+# takes the lock and the socket once that one has ended; 20 senders that
+# stall on the socket keep neither a start's hand-over nor Alt+F4 waiting;
+# without XDG_RUNTIME_DIR the folder under /tmp is made private and used,
+# and when another user holds its name, the user's cache folder is, said in
+# one line.  Runs inside tests/x11/x11_session.sh.
 #
 # Usage: single_window_test.sh ODELIX XPOINTER
 set -euo pipefail
@@ -95,6 +97,31 @@ FAKE
   done
 }
 
+# Starts 20 senders that each send the header of a request and stall; their
+# pid in stallers_pid.
+start_stallers() {
+  python3 - "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" >"$work/odelix-stallers.log" 2>&1 <<'STALL' &
+import socket, struct, sys, time
+
+header = struct.pack("<IIQIIII", 0x314C444F, 0x4A, 0x4F444C46, 16, 0xFFFFFFFF, 1000, 0)
+senders = []
+for _ in range(20):
+    sender = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    sender.connect(sys.argv[1])
+    sender.sendall(header)
+    senders.append(sender)
+print("stalled", flush=True)
+time.sleep(3600)
+STALL
+  stallers_pid=$!
+  wait_until 10 "the stalled senders connect" grep -q stalled "$work/odelix-stallers.log"
+}
+
+stop_stallers() {
+  kill "$stallers_pid" 2>/dev/null || true
+  wait "$stallers_pid" 2>/dev/null || true
+}
+
 # Alt+F4 to the window, after a click on its grey margin gave it the keyboard.
 close_window() {
   run 10 "$xpointer" click $((window_x + 40)) $((window_y + 124)) 1 || fail "odelix_xpointer could not click"
@@ -159,10 +186,33 @@ expect_copy "$songs/no_Lyric/Three.mid" "two starts at once"
 expect_one_window "after two starts at once"
 [[ "$(profile_identity)" == "$before" ]] || fail "a start that handed its file over wrote the profile"
 
-# ---- c. Alt+F4: the window's process ends and writes the profile
+# ---- b2. 20 senders stall on the socket: a start beside them is served,
+# and Alt+F4 ends the window at once
 
+cp "$songs/Two.mid" "$songs/Six.mid"
+start_stallers
+started=$EPOCHREALTIME
+status=0
+(cd "$songs" && run 20 "$odelix" --window "Six.mid") >"$work/odelix-beside-stallers.log" 2>&1 || status=$?
+elapsed_ms=$(((${EPOCHREALTIME/./} - ${started/./}) / 1000))
+echo "single_window_test: beside 20 stalled senders the hand-over took ${elapsed_ms} ms"
+((status == 0)) || fail "odelix --window beside 20 stalled senders ended with status $status"
+((elapsed_ms < 5000)) || fail "the hand-over beside 20 stalled senders took ${elapsed_ms} ms"
+expect_copy "$songs/no_Lyric/Six.mid" "the hand-over beside 20 stalled senders"
+expect_one_window "after the hand-over beside 20 stalled senders"
+stop_stallers
+
+# ---- c. Alt+F4 (while 20 senders stall): the window's process ends and
+# writes the profile
+
+start_stallers
+started=$EPOCHREALTIME
 close_window
 expect_clean_exit 10 "Alt+F4" "$first_pid"
+elapsed_ms=$(((${EPOCHREALTIME/./} - ${started/./}) / 1000))
+echo "single_window_test: Alt+F4 beside 20 stalled senders ended the window in ${elapsed_ms} ms"
+((elapsed_ms < 3000)) || fail "Alt+F4 beside 20 stalled senders took ${elapsed_ms} ms to end the window"
+stop_stallers
 expected_profile=$'[Tunari Odelix]\nx=160\ny=120\nh=-1\ne=0\nl=1'
 [[ "$(cat "$profile")" == "$expected_profile" ]] ||
   fail "after Alt+F4 the profile is not"$'\n'"$expected_profile"$'\n'"but"$'\n'"$(cat "$profile")"
@@ -260,7 +310,7 @@ if [[ -e "$fallback" ]]; then
   exit 77
 fi
 own="$work/own"
-mkdir -p "$own/config"
+mkdir -p "$own/config" "$own/home"
 cp "$songs/Four.mid" "$songs/Five.mid" "$own/"
 chmod 711 "$work"
 chown -R "$user:$user" "$own"
@@ -269,7 +319,7 @@ chown -R "$user:$user" "$own"
 start_own_odelix() {
   local name="$1"
   shift
-  (cd "$own" && umask 022 && exec env -u XDG_RUNTIME_DIR XDG_CONFIG_HOME="$own/config" \
+  (cd "$own" && umask 022 && exec env -u XDG_RUNTIME_DIR -u XDG_CACHE_HOME XDG_CONFIG_HOME="$own/config" HOME="$own/home" \
     "${as_user[@]}" "$odelix" "$@") </dev/null >"$work/odelix-$name.log" 2>&1 &
   started_pid=$!
 }
@@ -294,4 +344,35 @@ for pid in "$four" "$five"; do
   expect_clean_exit 10 "Alt+F4 on the window without a runtime folder" "$pid"
 done
 rm -rf "$fallback"
+
+# ---- h. another user made /tmp/odelix-UID first: the two starts use the
+# user's own cache folder, give one window and say why in one line
+
+if ((user != $(id -u))); then
+  mkdir -m 700 "$fallback"
+  chown "$((user + 1)):$((user + 1))" "$fallback"
+  rm -f "$own/no_Lyric/"*
+  start_own_odelix cache-four --window Four.mid
+  four=$started_pid
+  start_own_odelix cache-five --window Five.mid
+  five=$started_pid
+  expect_copy "$own/no_Lyric/Four.mid" "two starts beside another user's $fallback"
+  expect_copy "$own/no_Lyric/Five.mid" "two starts beside another user's $fallback"
+  expect_one_window "two starts beside another user's $fallback"
+  cache="$own/home/.cache/odelix"
+  [[ "$(stat -c %a "$cache")" == 700 ]] || fail "$cache was made $(stat -c %a "$cache"), not 700"
+  [[ -S "$cache/odelix-$DISPLAY.sock" ]] || fail "no socket in $cache"
+  [[ -z "$(ls -A "$fallback")" && "$(stat -c %u "$fallback")" == $((user + 1)) ]] ||
+    fail "the other user's $fallback was changed"
+  close_window
+  for pid in "$four" "$five"; do
+    expect_clean_exit 10 "Alt+F4 on the window beside another user's $fallback" "$pid"
+  done
+  for log in cache-four cache-five; do
+    said="$(grep -c "^odelix: .*$fallback: it belongs to user $((user + 1)); using $cache instead$" "$work/odelix-$log.log")" ||
+      true
+    ((said == 1)) || fail "odelix did not say once why $fallback was not used:"$'\n'"$(cat "$work/odelix-$log.log")"
+  done
+  rm -rf "$fallback"
+fi
 echo "single_window_test: all passed"

@@ -5,6 +5,7 @@
 #include "platform/linux/services/instance_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,11 +13,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <vector>
 
+#include "platform/common/shown_names.h"
 #include "platform/linux/services/last_error.h"
 
 namespace platform {
@@ -46,12 +50,90 @@ int DescriptorOf(HANDLE handle)
     return static_cast<int>(reinterpret_cast<std::intptr_t>(handle));
 }
 
-// A folder of ours, not a link, that no one else may read, write or enter.
-bool IsPrivateFolder(const std::string& path, uid_t user)
+// Why `path` is not a folder of ours, not a link, that no one else may
+// read, write or enter (`othersMay` the rights others may have); empty
+// when it is one.
+std::string WhyNotOurs(const std::string& path, uid_t user, mode_t othersMay = 0)
 {
     struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == user &&
-        (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    if (lstat(path.c_str(), &info) != 0)
+        return std::strerror(errno);
+    if (S_ISLNK(info.st_mode))
+        return "it is a symbolic link";
+    if (!S_ISDIR(info.st_mode))
+        return "it is not a folder";
+    if (info.st_uid != user)
+        return "it belongs to user " + std::to_string(info.st_uid);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO) & ~othersMay) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return std::string("others may ") + ((othersMay & S_IRWXO) ? "write" : "enter") + " it (mode " + mode + ")";
+    }
+    return {};
+}
+
+// Makes `path` a private folder when nothing has its name; why it is not
+// one, or empty.
+std::string MakePrivate(const std::string& path, uid_t user, mode_t othersMay = 0)
+{
+    if (mkdir(path.c_str(), 0700) == 0) {
+        // The umask may have taken the owner's own rights away.
+        chmod(path.c_str(), 0700);
+    } else if (errno != EEXIST) {
+        return std::strerror(errno);
+    }
+    return WhyNotOurs(path, user, othersMay);
+}
+
+// The user's cache folder with odelix inside it, each checked; else empty,
+// with what stood in the way added to `passedOver`.
+std::string CacheFolder(uid_t user, std::vector<std::string>& passedOver)
+{
+    // Folders under it are the user's to let others read.
+    constexpr mode_t kReadable = S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH;
+    std::string base;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && cache[0] == '/') {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* account = (home && home[0] == '/') ? nullptr : getpwuid(user);
+        const std::string homeFolder = home && home[0] == '/' ? home : account ? account->pw_dir : "";
+        // The home folder may be a link the system made; it must be ours.
+        struct stat info {};
+        if (homeFolder.empty() || stat(homeFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != user || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            passedOver.push_back("the home folder " + TerminalName(homeFolder) + " is not one of this user's own");
+            return {};
+        }
+        base = homeFolder + "/.cache";
+    }
+    for (const std::string& folder : {base, base + "/odelix"}) {
+        const std::string why = MakePrivate(folder, user, folder == base ? kReadable : 0);
+        if (!why.empty()) {
+            passedOver.push_back(TerminalName(folder) + ": " + why);
+            return {};
+        }
+    }
+    return base + "/odelix";
+}
+
+// One line on standard error on what was passed over and why, once for
+// each such line.
+void SayPassedOver(const std::vector<std::string>& passedOver, const std::string& used)
+{
+    if (passedOver.empty())
+        return;
+    std::string line = "odelix: for the single window, not using ";
+    for (std::size_t i = 0; i < passedOver.size(); ++i)
+        line += (i ? "; nor " : "") + passedOver[i];
+    line += used.empty() ? "; each start opens a window of its own\n" : "; using " + TerminalName(used) + " instead\n";
+    static std::mutex guard;
+    static std::string said;
+    const std::lock_guard lock(guard);
+    if (line != said) {
+        std::fputs(line.c_str(), stderr);
+        said = line;
+    }
 }
 
 // Letters, digits, ". _ -" and those of `alsoKept` as they are, anything
@@ -81,24 +163,27 @@ NamedMutex* Find(MutexTable& table, HANDLE handle)
 std::string UserRuntimeFolder()
 {
     const uid_t user = getuid();
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime, user))
-        return runtime;
+    std::vector<std::string> passedOver;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] != '\0') {
+        const std::string why = runtime[0] == '/' ? WhyNotOurs(runtime, user) : "it is not an absolute name";
+        if (why.empty())
+            return runtime;
+        passedOver.push_back("$XDG_RUNTIME_DIR " + TerminalName(runtime) + ": " + why);
+    }
+    // Another user may have made this name first, as anything: it is never
+    // used then, nor changed.
     const std::string folder = "/tmp/odelix-" + std::to_string(user);
-    if (mkdir(folder.c_str(), 0700) == 0) {
-        // The umask may have taken the owner's own rights away.
-        chmod(folder.c_str(), 0700);
-    } else if (errno != EEXIST) {
-        FailFromErrno();
-        return {};
+    std::string why = MakePrivate(folder, user);
+    if (why.empty()) {
+        SayPassedOver(passedOver, folder);
+        return folder;
     }
-    // One that was there already must be ours and private: another user's
-    // folder, or a link, is never used.
-    if (!IsPrivateFolder(folder, user)) {
+    passedOver.push_back(folder + ": " + why);
+    const std::string cache = CacheFolder(user, passedOver);
+    SayPassedOver(passedOver, cache);
+    if (cache.empty())
         SetLastError(ERROR_ACCESS_DENIED);
-        return {};
-    }
-    return folder;
+    return cache;
 }
 
 std::string DisplayNamePart()

@@ -5,7 +5,10 @@
 // A request is a header, the class name, the title and the data; the answer
 // is the window procedure's result.  The listener takes requests only from
 // processes of its own user, and only WM_COPYDATA, whose bytes go to the
-// window as they came.
+// window as they came.  It reads without waiting, on the window's thread:
+// several senders at once, each within its own deadline, and a bounded
+// number of bytes held for all of them, so that no sender, however slow or
+// large, holds up the window or fills its memory.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,31 +29,26 @@
 #include "platform/common/ascii_case.h"
 #include "platform/linux/services/instance_lock.h"
 #include "platform/linux/services/last_error.h"
+#include "platform/linux/window/instance_request.h"
 #include "platform/linux/window/window_objects.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uint32_t kRequestMark = 0x314C444F; // "ODL1"
-constexpr std::uint32_t kNoTitle = 0xFFFFFFFF;
-constexpr std::uint32_t kLongestName = 1024;
-constexpr std::uint32_t kLargestData = 64u << 20;
 // How long the listener gives a sender to deliver its whole request, and a
 // sender the listener to take the connection.
 constexpr int kRequestMilliseconds = 2000;
 constexpr int kConnectMilliseconds = 1000;
 // SendMessage's bound for another process's window.
 constexpr DWORD kSendMilliseconds = 10000;
-
-struct RequestHeader {
-    std::uint32_t mark = kRequestMark;
-    std::uint32_t message = 0;
-    std::uint64_t tag = 0;
-    std::uint32_t classLength = 0;
-    std::uint32_t titleLength = kNoTitle;
-    std::uint32_t dataLength = 0;
-    std::uint32_t reserved = 0;
-};
+// Senders read at once; more wait in the socket's backlog.
+constexpr std::size_t kMostSenders = 32;
+constexpr int kBacklog = 64;
+// The bytes held for all unfinished requests together.
+constexpr std::size_t kMostHeldBytes = 16u << 20;
+// While bytes keep coming, one turn of the window reads on for this long.
+constexpr DWORD kReadSliceMilliseconds = 30;
+constexpr std::size_t kReadChunk = 64u << 10;
 
 class UniqueFd {
 public:
@@ -187,8 +185,16 @@ UniqueFd Connect(DWORD deadline)
     return connection;
 }
 
+// A sender whose request is being read.
+struct Sender {
+    UniqueFd connection;
+    RequestReader request;
+    DWORD deadline = 0;
+};
+
 struct Listener {
     UniqueFd socket;
+    std::vector<Sender> senders;
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
@@ -207,6 +213,7 @@ struct Listener {
                 unlink(path.c_str());
             socket.Reset();
         }
+        senders.clear();
         window = nullptr;
         bound = false;
     }
@@ -239,32 +246,90 @@ RemoteWindow* LookUpRemote(HWND window)
     return nullptr;
 }
 
-// One request from a connection just taken: read whole, handed to the
-// window it names, answered.
-void Serve(UniqueFd connection)
+// The window's answer to a whole request.
+std::int64_t Answer(InstanceRequest& request)
 {
-    if (!PeerIsOurUser(connection.Get()))
-        return;
-    const DWORD deadline = GetTickCount() + kRequestMilliseconds;
-    RequestHeader header;
-    if (!ReadAll(connection.Get(), &header, sizeof header, deadline) || header.mark != kRequestMark ||
-        header.classLength > kLongestName || (header.titleLength != kNoTitle && header.titleLength > kLongestName) ||
-        header.dataLength > kLargestData)
-        return;
-    std::string className(header.classLength, '\0');
-    std::string title(header.titleLength == kNoTitle ? 0 : header.titleLength, '\0');
-    std::vector<char> data(header.dataLength);
-    if (!ReadAll(connection.Get(), className.data(), className.size(), deadline) ||
-        !ReadAll(connection.Get(), title.data(), title.size(), deadline) ||
-        !ReadAll(connection.Get(), data.data(), data.size(), deadline))
-        return;
-    std::int64_t answer = 0;
-    HWND target = FindLocalWindow(className.c_str(), header.titleLength == kNoTitle ? nullptr : title.c_str());
-    if (target && header.message == WM_COPYDATA) {
-        COPYDATASTRUCT copy {static_cast<ULONG_PTR>(header.tag), header.dataLength, data.data()};
-        answer = SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+    HWND target = FindLocalWindow(request.className.c_str(), request.title ? request.title->c_str() : nullptr);
+    if (!target || request.message != WM_COPYDATA)
+        return 0;
+    COPYDATASTRUCT copy {static_cast<ULONG_PTR>(request.tag), static_cast<DWORD>(request.data.size()),
+                         request.data.data()};
+    return SendMessage(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy));
+}
+
+// Takes the connections waiting, as many as there is room for.
+void AcceptWaiting(Listener& listener)
+{
+    while (listener.senders.size() < kMostSenders) {
+        UniqueFd connection(accept4(listener.socket.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (!connection.Valid())
+            return;
+        if (PeerIsOurUser(connection.Get()))
+            listener.senders.push_back(Sender {std::move(connection), {}, GetTickCount() + kRequestMilliseconds});
     }
-    WriteAll(connection.Get(), &answer, sizeof answer, GetTickCount() + kRequestMilliseconds);
+}
+
+// Reads from `sender` what it has sent, without waiting, while `held`
+// (the bytes held for all senders) leaves room; false when it is gone.
+bool ReadSender(Sender& sender, std::size_t& held, std::vector<char>& chunk, bool& progressed)
+{
+    for (;;) {
+        const std::size_t room = held < kMostHeldBytes ? kMostHeldBytes - held : 0;
+        const std::size_t size = std::min({sender.request.Wanted(), room, chunk.size()});
+        if (size == 0)
+            return true;
+        const ssize_t got = recv(sender.connection.Get(), chunk.data(), size, 0);
+        if (got > 0) {
+            held -= sender.request.Held();
+            sender.request.Take(chunk.data(), static_cast<std::size_t>(got));
+            held += sender.request.Held();
+            progressed = true;
+        } else if (got == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;
+        } else if (errno != EINTR) {
+            return false;
+        }
+    }
+}
+
+// Reads what each sender has sent, without waiting; true when bytes came.
+// Whole requests go to `complete`; senders that sent a bad header, went
+// away or are late are let go.
+bool ReadSenders(Listener& listener, std::vector<Sender>& complete)
+{
+    if (listener.senders.empty())
+        return false;
+    std::size_t held = 0;
+    for (const Sender& sender : listener.senders)
+        held += sender.request.Held();
+    std::vector<char> chunk(kReadChunk);
+    bool progressed = false;
+    std::vector<Sender> reading;
+    for (Sender& sender : listener.senders) {
+        const bool there = ReadSender(sender, held, chunk, progressed);
+        const RequestReader::State state = sender.request.Current();
+        if (state == RequestReader::State::Reading && there && Remaining(sender.deadline) > 0) {
+            reading.push_back(std::move(sender));
+            continue;
+        }
+        held -= sender.request.Held();
+        if (state == RequestReader::State::Complete)
+            complete.push_back(std::move(sender));
+    }
+    listener.senders = std::move(reading);
+    return progressed;
+}
+
+// Waits at most until `deadline` for bytes from any sender.
+void WaitForSenders(const Listener& listener, DWORD deadline)
+{
+    std::vector<pollfd> entries;
+    for (const Sender& sender : listener.senders)
+        entries.push_back(pollfd {sender.connection.Get(), POLLIN, 0});
+    if (!entries.empty())
+        poll(entries.data(), entries.size(), Remaining(deadline));
 }
 
 bool IsPredefinedClass(const std::string& name)
@@ -290,7 +355,7 @@ void ListenOnceOwned(Listener& listener)
     unlink(address.sun_path);
     struct stat info {};
     if (bind(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(socket.Get(), 16) != 0 || lstat(address.sun_path, &info) != 0)
+        listen(socket.Get(), kBacklog) != 0 || lstat(address.sun_path, &info) != 0)
         return;
     // Others connect only with write access, which the umask may have taken.
     chmod(address.sun_path, 0600);
@@ -324,13 +389,22 @@ void ServeOtherInstances()
     ListenOnceOwned(listener);
     if (!listener.socket.Valid())
         return;
+    // A request that is streaming in is read on for a moment, not a turn
+    // at a time; senders that send nothing cost no wait.
+    std::vector<Sender> complete;
+    const DWORD sliceEnd = GetTickCount() + kReadSliceMilliseconds;
     for (;;) {
-        UniqueFd connection(accept4(listener.socket.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (!connection.Valid())
-            return;
-        Serve(std::move(connection));
-        if (!listener.socket.Valid())
-            return;
+        AcceptWaiting(listener);
+        if (!ReadSenders(listener, complete) || !complete.empty() || Remaining(sliceEnd) == 0)
+            break;
+        WaitForSenders(listener, sliceEnd);
+    }
+    // Answered after the list is left alone: the window may run a modal
+    // loop, which serves the socket in its turn, or close and stop it.
+    for (Sender& sender : complete) {
+        InstanceRequest request = sender.request.TakeRequest();
+        const std::int64_t answer = Answer(request);
+        send(sender.connection.Get(), &answer, sizeof answer, MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 }
 
