@@ -215,8 +215,10 @@ bool Exists(const Receiver& r, Window window)
 // with it; any other that cannot be read is reported.
 void Fail(Receiver& r)
 {
+    // Looked at before the source hears of it: told, it may end at once.
+    const bool sourceThere = Exists(r, r.transfer->source);
     Finish(r, false);
-    if (Exists(r, r.transfer->source))
+    if (sourceThere)
         r.done.push_back(ReceivedDrop {r.transfer->target, {}});
     r.transfer.reset();
     XDeleteProperty(r.display.get(), r.requestor, r.atoms.property);
