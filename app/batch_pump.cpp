@@ -13,6 +13,9 @@ struct FileClock {
     DWORD lastPump = 0;
     DWORD lastShare = 0;
     int shownShare = -1;
+    // When the conversion first saw the request to end, if it has.
+    bool exitSeen = false;
+    DWORD exitSeenAt = 0;
 };
 
 FileClock& Clock()
@@ -32,6 +35,19 @@ void PumpWhenDue(AppState& state, DWORD now)
         return;
     Clock().lastPump = now;
     PumpBatchMessages(state);
+}
+
+// Whether the file has had its time to finish since the request to end.
+bool OutOfTime(const AppState& state, DWORD now)
+{
+    if (!state.exitRequested)
+        return false;
+    FileClock& clock = Clock();
+    if (!clock.exitSeen) {
+        clock.exitSeen = true;
+        clock.exitSeenAt = now;
+    }
+    return Due(now, clock.exitSeenAt, kFinishWithinMilliseconds);
 }
 
 } // namespace
@@ -56,6 +72,7 @@ void ShowFileStarting(AppState& state, const std::string& shownName)
     FileClock& clock = Clock();
     clock.shownName = shownName;
     clock.shownShare = -1;
+    clock.exitSeen = false;
     ShowProgress(state, shownName);
     // Between files the messages are always handled: a close request then
     // keeps the next file from starting.
@@ -76,6 +93,8 @@ bool KeepWindowAlive(AppState& state, std::uint64_t done, std::uint64_t total)
     if (state.exitRequested) {
         if (done >= total)
             return true;
+        if (OutOfTime(state, now))
+            return false;
         // What is left goes as fast as what is done; before anything is
         // done, at a pace any disk keeps.
         const std::uint64_t left =
@@ -91,4 +110,14 @@ bool KeepWindowAlive(AppState& state, std::uint64_t done, std::uint64_t total)
         }
     }
     return true;
+}
+
+bool KeepWindowWaiting(AppState& state, HANDLE transferOver)
+{
+    // Messages that come meanwhile are handled at once.
+    MsgWaitForMultipleObjects(1, &transferOver, FALSE, kPumpIntervalMilliseconds, QS_ALLINPUT);
+    const DWORD now = GetTickCount();
+    Clock().lastPump = now;
+    PumpBatchMessages(state);
+    return !OutOfTime(state, now);
 }

@@ -16,7 +16,8 @@ inline constexpr DWORD kPumpIntervalMilliseconds = 20;
 inline constexpr DWORD kShowShareAfterMilliseconds = 1000;
 inline constexpr DWORD kShareIntervalMilliseconds = 100;
 // A file that would take longer than this to finish is abandoned when the
-// program is asked to end, so that it ends well within a second.
+// program is asked to end, so that it ends well within a second; so is one
+// not finished this long after the request, whatever its reads are doing.
 inline constexpr DWORD kFinishWithinMilliseconds = 250;
 
 // Handles the messages waiting now, without waiting for more.
@@ -27,3 +28,5 @@ void PumpBatchMessages(AppState& state);
 void ShowFileStarting(AppState& state, const std::string& shownName);
 // state.keepAlive in window mode.
 bool KeepWindowAlive(AppState& state, std::uint64_t done, std::uint64_t total);
+// state.keepWaiting in window mode: waits up to kPumpIntervalMilliseconds.
+bool KeepWindowWaiting(AppState& state, HANDLE transferOver);

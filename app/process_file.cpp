@@ -99,8 +99,10 @@ void ProcessFile(AppState& state, const std::string& path)
     // once in each folder a process writes to: in a batch of many files
     // into one folder, a look after each file would read the folder as
     // often as it holds copies.
+    // A file given up as the program ends may be on a file system that no
+    // longer answers: its folder's sweep is left to a later run.
     const std::string folder = FolderOf(names.outputPath);
-    if (state.sweptOutputFolders.insert(folder).second)
+    if (state.lastOutcome.reason != OutcomeReason::Abandoned && state.sweptOutputFolders.insert(folder).second)
         RemoveAbandonedStagingFiles(folder);
     // Succeeds only when the folder stayed empty, as after a refused file;
     // a converted file's copy stands in it.

@@ -62,6 +62,7 @@ bool StartWindowMode(AppState& state)
     state.interactive = kFlagOn;
     state.showProgress = ShowFileStarting;
     state.keepAlive = KeepWindowAlive;
+    state.keepWaiting = KeepWindowWaiting;
     FindBrowserCommand(state);
     BuildPopupMenu(state);
     BuildTextTable(state);

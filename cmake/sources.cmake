@@ -22,6 +22,7 @@ set(ODELIX_BATCH_SOURCES
   midi/byte_streams.cpp
   midi/convert_midi_file.cpp
   midi/file_transfer.cpp
+  midi/kept_to_the_end.cpp
   midi/lyric_filter.cpp
   midi/provenance.cpp
   midi/staged_file.cpp
@@ -51,6 +52,7 @@ set(ODELIX_ICON_SOURCES resources/app_icon.cpp)
 
 # Linux: the Windows services over POSIX.
 set(ODELIX_LINUX_SERVICES_SOURCES
+  platform/linux/services/events.cpp
   platform/linux/services/files.cpp
   platform/linux/services/folder_of_name.cpp
   platform/linux/services/instance_lock.cpp

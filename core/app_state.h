@@ -42,6 +42,12 @@ struct AppState {
     // that the window keeps answering; false abandons the file.  Set by the
     // window mode.
     bool (*keepAlive)(AppState& state, std::uint64_t done, std::uint64_t total) = nullptr;
+    // Called while the conversion waits for the system to read or write:
+    // waits a while for the event that tells the transfer is over, handling
+    // the messages that come meanwhile; false gives the transfer, and the
+    // file, up.  Set by the window mode, whose thread then never waits on a
+    // file system that may not answer.
+    bool (*keepWaiting)(AppState& state, HANDLE transferOver) = nullptr;
     // The batches waiting in the window, in the order they came, and
     // whether one is being converted now.
     std::deque<PendingBatch> pendingBatches;

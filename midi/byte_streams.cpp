@@ -3,19 +3,41 @@
 #include <algorithm>
 #include <cstring>
 
+#include "midi/kept_to_the_end.h"
+
+namespace {
+
+// The buffers of a stream whose transfer was given up may still be written
+// into by the system.
+void KeepBuffersOf(FileTransfer& transfer, std::array<std::unique_ptr<std::uint8_t[]>, 2>& buffers)
+{
+    transfer.Wait();
+    if (!transfer.GaveUp())
+        return;
+    for (auto& buffer : buffers)
+        KeepToTheEnd(std::move(buffer));
+}
+
+} // namespace
+
 // A read buffer holds room for the bytes carried over, the data, and the
 // zeros that follow it.
-ByteReader::ByteReader(HANDLE file, std::size_t bufferSize)
+ByteReader::ByteReader(HANDLE file, std::size_t bufferSize, KeepWaiting keepWaiting)
     : bufferSize_(std::max(bufferSize, 2 * kWindowSize)),
       buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize),
                 std::make_unique_for_overwrite<std::uint8_t[]>(kWindowSize + bufferSize_ + kWindowSize)},
-      read_(file)
+      read_(file, std::move(keepWaiting))
 {
     // Nothing is held yet: the current buffer is empty at the place where
     // its data would start.
     next_ = end_ = buffers_[0].get() + kWindowSize;
     origin_ = 0 - static_cast<std::uint64_t>(kWindowSize);
     StartRead(1);
+}
+
+ByteReader::~ByteReader()
+{
+    KeepBuffersOf(read_, buffers_);
 }
 
 void ByteReader::StartRead(int buffer)
@@ -63,14 +85,19 @@ bool ByteReader::NextBuffer(std::size_t kept)
     return true;
 }
 
-ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize)
+ByteWriter::ByteWriter(HANDLE file, std::size_t bufferSize, KeepWaiting keepWaiting)
     : bufferSize_(std::max<std::size_t>(bufferSize, 1)),
       buffers_ {std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_),
                 std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize_)},
       next_(buffers_[0].get()),
       end_(buffers_[0].get() + bufferSize_),
-      write_(file)
+      write_(file, std::move(keepWaiting))
 {
+}
+
+ByteWriter::~ByteWriter()
+{
+    KeepBuffersOf(write_, buffers_);
 }
 
 void ByteWriter::StartWrite(const void* bytes, DWORD count, std::uint64_t offset)

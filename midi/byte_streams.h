@@ -27,10 +27,12 @@ inline constexpr std::size_t kWindowSize = 16;
 class ByteReader {
 public:
     // bufferSize: the bytes each of the two buffers reads at a time, at least
-    // 2 * kWindowSize.
-    explicit ByteReader(HANDLE file, std::size_t bufferSize = kStreamBufferSize);
+    // 2 * kWindowSize.  keepWaiting: as FileTransfer takes it; a read it gives
+    // up fails with ERROR_OPERATION_ABORTED.
+    explicit ByteReader(HANDLE file, std::size_t bufferSize = kStreamBufferSize, KeepWaiting keepWaiting = {});
     ByteReader(const ByteReader&) = delete;
     ByteReader& operator=(const ByteReader&) = delete;
+    ~ByteReader();
 
     // The next byte; false at the end of the file or on a read error.
     bool Get(std::uint8_t& byte)
@@ -103,9 +105,12 @@ private:
 // are dropped and Failed() tells, so callers check once at the end.
 class ByteWriter {
 public:
-    explicit ByteWriter(HANDLE file, std::size_t bufferSize = kWriteBufferSize);
+    // keepWaiting: as FileTransfer takes it; a write it gives up fails with
+    // ERROR_OPERATION_ABORTED.
+    explicit ByteWriter(HANDLE file, std::size_t bufferSize = kWriteBufferSize, KeepWaiting keepWaiting = {});
     ByteWriter(const ByteWriter&) = delete;
     ByteWriter& operator=(const ByteWriter&) = delete;
+    ~ByteWriter();
 
     void Put(std::uint8_t byte)
     {

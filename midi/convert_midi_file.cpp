@@ -122,6 +122,16 @@ void FailCreate(AppState& state, const std::string& path)
     Fail(state, OutcomeReason::CannotCreateFile, path, error);
 }
 
+// A write given up as the program ends leaves the file as a read given up
+// does.
+void FailWrite(AppState& state, const std::string& path, DWORD error)
+{
+    if (error == ERROR_OPERATION_ABORTED)
+        Finish(state, FileResult::NotProcessed, OutcomeReason::Abandoned, path);
+    else
+        Fail(state, OutcomeReason::CannotWriteFile, path, error);
+}
+
 void FinishDamaged(AppState& state, const FilterResult& result, const std::string& sourcePath)
 {
     Finish(state, FileResult::Failed, OutcomeReason::Damaged, sourcePath);
@@ -180,15 +190,20 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
 
     const std::size_t readBufferSize =
         std::min(ReadBufferSizeFor(source.Get()), state.keepAlive ? kKeptAliveBufferSize : kStreamBufferSize);
-    ByteReader in(source.Get(), readBufferSize);
+    // In the window no read or write is waited for on its thread but with
+    // its messages handled.
+    KeepWaiting keepWaiting;
+    if (state.keepWaiting)
+        keepWaiting = [&state](HANDLE transferOver) { return state.keepWaiting(state, transferOver); };
+    ByteReader in(source.Get(), readBufferSize, keepWaiting);
     if (state.keepAlive) {
         const std::uint64_t total = FileSize(source.Get());
         in.OnEachBuffer([&state, total](std::uint64_t readSoFar) { return state.keepAlive(state, readSoFar, total); });
     }
-    ByteWriter out(copy.Handle(), CopyBufferSizeFor(readBufferSize));
+    ByteWriter out(copy.Handle(), CopyBufferSizeFor(readBufferSize), keepWaiting);
     std::optional<ByteWriter> lyrics;
     if (text)
-        lyrics.emplace(text->Handle(), kLyricBufferSize);
+        lyrics.emplace(text->Handle(), kLyricBufferSize, keepWaiting);
 
     const FilterResult result = FilterLyrics(in, out, lyrics ? &*lyrics : nullptr);
     switch (result.end) {
@@ -214,11 +229,11 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
     }
 
     if (!out.Flush()) {
-        Fail(state, OutcomeReason::CannotWriteFile, destinationPath, out.Error());
+        FailWrite(state, destinationPath, out.Error());
         return;
     }
     if (lyrics && !lyrics->Flush()) {
-        Fail(state, OutcomeReason::CannotWriteFile, text->Destination(), lyrics->Error());
+        FailWrite(state, text->Destination(), lyrics->Error());
         return;
     }
     // A file that replaces an earlier one goes to the disk before the move,

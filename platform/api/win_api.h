@@ -148,6 +148,7 @@ constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 constexpr DWORD ERROR_CLASS_DOES_NOT_EXIST = 1411;
 constexpr DWORD ERROR_CLASS_HAS_WINDOWS = 1412;
+constexpr DWORD ERROR_NOT_FOUND = 1168;
 
 constexpr UINT MAX_PATH = 260;
 
@@ -199,6 +200,13 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* 
 BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
                OVERLAPPED* lpOverlapped);
 BOOL GetOverlappedResult(HANDLE hFile, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfBytesTransferred, BOOL bWait);
+// Asks that the transfer started with lpOverlapped on hFile end with
+// ERROR_OPERATION_ABORTED (all of the file's, when nullptr); FALSE with
+// ERROR_NOT_FOUND when none is under way.  Whether it ends, and when, is the
+// system's: the transfer's OVERLAPPED and buffer stay its own until then.
+// On Linux one being carried out ends after the call it is in, which no
+// cancellation interrupts, and then reports nothing.
+BOOL CancelIoEx(HANDLE hFile, OVERLAPPED* lpOverlapped);
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFileInformation);
 // FILE_TYPE_DISK for a regular file; on Linux FILE_TYPE_CHAR for a character
@@ -254,6 +262,15 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
 HANDLE CreateMutex(SECURITY_ATTRIBUTES* lpMutexAttributes, BOOL bInitialOwner, LPCSTR lpName);
 BOOL ReleaseMutex(HANDLE hMutex);
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
+
+// KERNEL: events, set or not, as an overlapped transfer's hEvent is: the
+// system resets it as the transfer starts and sets it when it is over.  On
+// Linux a transfer given an event is never done within ReadFile or
+// WriteFile, so that the caller can wait for other things meanwhile
+// (MsgWaitForMultipleObjects); only manual-reset events without a name.
+HANDLE CreateEvent(SECURITY_ATTRIBUTES* lpEventAttributes, BOOL bManualReset, BOOL bInitialState, LPCSTR lpName);
+BOOL SetEvent(HANDLE hEvent);
+BOOL ResetEvent(HANDLE hEvent);
 
 // KERNEL: errors.
 DWORD GetLastError();

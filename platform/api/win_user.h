@@ -209,6 +209,9 @@ constexpr LPARAM KF_ALTDOWN_LPARAM = LPARAM(1) << 29;
 constexpr UINT PM_NOREMOVE = 0x0000;
 constexpr UINT PM_REMOVE = 0x0001;
 
+// MsgWaitForMultipleObjects: any message or input.
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+
 // SendMessageTimeout.
 constexpr UINT SMTO_NORMAL = 0x0000;
 constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
@@ -328,6 +331,12 @@ BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // Waits until a message or input waits for the program.
 BOOL WaitMessage();
+// Waits until one of the handles (events) is set, WAIT_OBJECT_0 + its
+// index, or a message or input waits, WAIT_OBJECT_0 + nCount, or the time
+// has passed, WAIT_TIMEOUT.  On Linux only for any one of them (fWaitAll
+// FALSE), for QS_ALLINPUT, and a signal to end the program is input.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds,
+                                DWORD dwWakeMask);
 void PostQuitMessage(int nExitCode);
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();

@@ -5,7 +5,9 @@
 //   CALL ERRNO N [PATH]
 //
 // and the N-th call of that kind (counted from 1) whose file's path contains
-// PATH fails with ERRNO (a name such as EIO, or a number), once.  The kinds:
+// PATH fails with ERRNO (a name such as EIO, or a number), once; or, for
+// ERRNO "hang", never returns, as a call on a file system that stopped
+// answering (it blocks until the process ends).  The kinds:
 //
 //   open     open, openat (not with O_TMPFILE)    read    read, pread
 //   tmpfile  an open with O_TMPFILE (its folder)  write   write, pwrite
@@ -46,6 +48,9 @@ enum class Call { Open, Tmpfile, Read, Write, Mkdir, Fsync, Link, Rename, Unlink
 constexpr std::array<std::string_view, 12> kCallNames {"open", "tmpfile", "read",   "write", "mkdir", "fsync",
                                                        "link", "rename",  "unlink", "close", "fstat", "chmod"};
 
+// The error word "hang".
+constexpr int kHang = -1;
+
 struct ErrorName {
     std::string_view name;
     int error;
@@ -77,6 +82,8 @@ thread_local bool inShim = false;
 
 int ErrorOf(const std::string& word)
 {
+    if (word == "hang")
+        return kHang;
     for (const auto& known : kErrorNames) {
         if (word == known.name)
             return known.error;
@@ -108,7 +115,7 @@ bool ParseFault(std::string_view text, Fault& fault)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     fault.path = std::string(text);
-    return fault.error > 0 && fault.nth > 0;
+    return (fault.error > 0 || fault.error == kHang) && fault.nth > 0;
 }
 
 class Plan {
@@ -240,6 +247,10 @@ template <typename Paths> bool Fails(Call call, Paths pathOf)
             break;
     }
     inShim = false;
+    if (error == kHang) {
+        for (;;)
+            pause();
+    }
     errno = error != 0 ? error : saved;
     return error != 0;
 }

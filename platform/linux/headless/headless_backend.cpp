@@ -2,6 +2,8 @@
 // come from the test.
 #include "platform/linux/headless/headless_backend.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <deque>
 #include <map>
@@ -206,8 +208,16 @@ bool NextEvent(BackendEvent& event)
     return true;
 }
 
-void WaitEvent(int)
+// The test gives the events between the program's calls: only the
+// descriptors are waited for.
+void WaitEvent(int milliseconds, std::span<const int> wakeDescriptors)
 {
+    if (wakeDescriptors.empty())
+        return;
+    std::vector<pollfd> waiting;
+    for (const int descriptor : wakeDescriptors)
+        waiting.push_back(pollfd {descriptor, POLLIN, 0});
+    poll(waiting.data(), waiting.size(), milliseconds);
 }
 
 PointerState Pointer()

@@ -717,7 +717,7 @@ int XConnection()
     return ConnectionNumber(display);
 }
 
-void WaitEvent(int milliseconds)
+void WaitEvent(int milliseconds, std::span<const int> wakeDescriptors)
 {
     // SDL 2.26's own waiting wakes itself through a second X connection,
     // which can fail on a window just destroyed; so the program waits on
@@ -732,14 +732,22 @@ void WaitEvent(int milliseconds)
         for (const int other : {x11::RefusalConnection(), x11::DropConnection()})
             if (other >= 0)
                 waiting.push_back(pollfd {other, POLLIN, 0});
+        for (const int wake : wakeDescriptors)
+            waiting.push_back(pollfd {wake, POLLIN, 0});
         // A drop whose source has gone silent is given up in time.
         const int giveUp = x11::MillisecondsUntilGiveUp();
         poll(waiting.data(), waiting.size(), giveUp >= 0 ? std::min(milliseconds, giveUp) : milliseconds);
         return;
     }
     constexpr int kStepMilliseconds = 2;
+    std::vector<pollfd> waking;
+    for (const int wake : wakeDescriptors)
+        waking.push_back(pollfd {wake, POLLIN, 0});
     for (int waited = 0; waited < milliseconds; waited += kStepMilliseconds) {
-        SDL_Delay(kStepMilliseconds);
+        if (waking.empty())
+            SDL_Delay(kStepMilliseconds);
+        else if (poll(waking.data(), waking.size(), kStepMilliseconds) > 0)
+            return;
         SDL_PumpEvents();
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             return;

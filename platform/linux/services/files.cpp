@@ -182,6 +182,11 @@ BOOL GetOverlappedResult(HANDLE, OVERLAPPED* lpOverlapped, DWORD* lpNumberOfByte
     return FinishOverlapped(lpOverlapped, lpNumberOfBytesTransferred, bWait);
 }
 
+BOOL CancelIoEx(HANDLE hFile, OVERLAPPED* lpOverlapped)
+{
+    return CancelOverlapped(DescriptorOf(hFile), lpOverlapped);
+}
+
 BOOL FlushFileBuffers(HANDLE hFile)
 {
     if (fdatasync(DescriptorOf(hFile)) != 0)
@@ -228,6 +233,8 @@ DWORD GetFileType(HANDLE hFile)
 BOOL CloseHandle(HANDLE hObject)
 {
     platform::ForgetNamedMutex(hObject);
+    if (CloseWhenMoved(DescriptorOf(hObject)))
+        return TRUE;
     // POSIX leaves the descriptor closed even when close reports an error,
     // so it must not be closed again.
     if (close(DescriptorOf(hObject)) != 0 && errno != EINTR)

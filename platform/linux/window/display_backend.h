@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,9 @@ struct DisplayBackend {
     void (*Present)(SurfaceId surface, const std::uint32_t* pixels, int width, int height);
     // The next waiting event, without waiting; false when there is none.
     bool (*NextEvent)(BackendEvent& event);
-    // Waits until an event is waiting or the time has passed.
-    void (*WaitEvent)(int milliseconds);
+    // Waits until an event is waiting, one of the descriptors is readable
+    // or the time has passed.
+    void (*WaitEvent)(int milliseconds, std::span<const int> wakeDescriptors);
     PointerState (*Pointer)();
     // Sends every press and release of the mouse, also outside the
     // program's windows, and the keyboard, to the program while a pop-up

@@ -1,9 +1,13 @@
 // The message queue, dispatch, the default handling, and how the display's
 // input becomes messages.
+#include <poll.h>
+
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/services/events.h"
 #include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
 
@@ -250,7 +254,7 @@ void MoveLoop(HWND top, POINT grab)
             SetWindowPos(top, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         if (!pointer.leftDown)
             return;
-        display->WaitEvent(kMoveStepMilliseconds);
+        display->WaitEvent(kMoveStepMilliseconds, {});
     }
 }
 
@@ -376,17 +380,75 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
     return FALSE;
 }
 
+namespace platform {
+namespace {
+
+// Takes the display's input in and tells whether a message waits.
+bool MessageWaiting()
+{
+    PumpDisplay();
+    if (!TheQueue().posted.empty())
+        return true;
+    for (HWND top : TopLevelWindows())
+        if (FindPaintPending(top, nullptr))
+            return true;
+    return false;
+}
+
+// The index of the first event set, or -1.
+int FirstSet(std::vector<pollfd>& events)
+{
+    if (events.empty() || poll(events.data(), events.size(), 0) <= 0)
+        return -1;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].revents & POLLIN)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+} // namespace platform
+
 BOOL WaitMessage()
 {
-    platform::PumpDisplay();
-    if (!platform::TheQueue().posted.empty())
+    if (platform::MessageWaiting())
         return TRUE;
-    for (HWND top : platform::TopLevelWindows())
-        if (platform::FindPaintPending(top, nullptr))
-            return TRUE;
     if (const platform::DisplayBackend* display = platform::Display())
-        display->WaitEvent(platform::kIdleWaitMilliseconds);
+        display->WaitEvent(platform::kIdleWaitMilliseconds, {});
     return TRUE;
+}
+
+// A signal that ends the program (SDL turns it into a close request) cuts
+// the display's wait short, or is seen within kIdleWaitMilliseconds.
+DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWaitAll, DWORD dwMilliseconds, DWORD)
+{
+    if (fWaitAll || (nCount > 0 && pHandles == nullptr)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<pollfd> events;
+    std::vector<int> descriptors;
+    for (DWORD i = 0; i < nCount; ++i) {
+        descriptors.push_back(EventDescriptor(pHandles[i]));
+        events.push_back(pollfd {descriptors.back(), POLLIN, 0});
+    }
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (const int set = platform::FirstSet(events); set >= 0)
+            return WAIT_OBJECT_0 + static_cast<DWORD>(set);
+        if (platform::MessageWaiting())
+            return WAIT_OBJECT_0 + nCount;
+        const DWORD waited = GetTickCount() - start;
+        if (dwMilliseconds != INFINITE && waited >= dwMilliseconds)
+            return WAIT_TIMEOUT;
+        int step = platform::kIdleWaitMilliseconds;
+        if (dwMilliseconds != INFINITE)
+            step = static_cast<int>(std::min<DWORD>(dwMilliseconds - waited, static_cast<DWORD>(step)));
+        if (const platform::DisplayBackend* display = platform::Display())
+            display->WaitEvent(step, descriptors);
+        else
+            poll(events.data(), events.size(), step);
+    }
 }
 
 void PostQuitMessage(int nExitCode)

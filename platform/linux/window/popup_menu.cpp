@@ -369,7 +369,7 @@ BOOL TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int, HWND hWnd, cons
         PaintPendingWindows();
         BackendEvent event;
         if (!display->NextEvent(event)) {
-            display->WaitEvent(kIdleWaitMilliseconds);
+            display->WaitEvent(kIdleWaitMilliseconds, {});
             continue;
         }
         Handle(tracker, event);
