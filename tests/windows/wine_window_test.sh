@@ -83,7 +83,7 @@ start_odelix off-screen
 expect_window_at $((1024 - width)) 0 "WIN.INI x=99999 y=-99999"
 run 30 "$xpointer" click $((1024 - width + 40)) 124 1 || fail "odelix_xpointer could not click"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
-expect_clean_exit "Alt+F4 on the window moved onto the screen"
+expect_clean_exit 60 "Alt+F4 on the window moved onto the screen"
 [[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "$((1024 - width)) 0" ]] ||
   fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place on the screen"
 echo "a stored place off the screen opens the window in the screen's right top corner, and is written so"
