@@ -140,8 +140,8 @@ LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam)
         BringWindowToTop(state.mainWindow);
         return TRUE;
     }
-    // Converted in their turn, as the files of a drop are; the sender is
-    // answered at once.
+    // Converted in their turn, with the batch of named files under way if
+    // it is still open; the sender is answered at once.
     QueueNamedBatch(state, *names);
     return TRUE;
 }

@@ -63,6 +63,7 @@ private:
     bool handedOver_ = false;
 };
 
-// WM_COPYDATA at the main window: converts handed-over names as a drop is
-// converted; TRUE when the block was such names.
+// WM_COPYDATA at the main window: converts handed-over names as files
+// named on the command line are (QueueNamedBatch); TRUE when the block was
+// such names.
 LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam);

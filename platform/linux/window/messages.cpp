@@ -1,7 +1,9 @@
 // The message queue, dispatch, the default handling, and how the display's
 // input becomes messages.
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "platform/api/win_api.h"
 #include "platform/linux/window/screen_scale.h"
@@ -16,8 +18,20 @@ constexpr int kIdleWaitMilliseconds = 100;
 // How often a window being dragged follows the pointer.
 constexpr int kMoveStepMilliseconds = 5;
 
+// Windows' shortest timer interval; a shorter one is raised to it.
+constexpr UINT kShortestTimerMilliseconds = 10;
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT interval;
+    DWORD due; // a GetTickCount() value
+    TIMERPROC proc;
+};
+
 struct Queue {
     std::deque<MSG> posted;
+    std::vector<Timer> timers;
     HWND capture = nullptr;
     // Where the last mouse event left the pointer: the place messages carry,
     // without asking the display for every one.
@@ -210,6 +224,31 @@ void PumpDisplay()
         RouteEvent(event);
 }
 
+bool IsDue(const Timer& timer, DWORD now)
+{
+    return static_cast<std::int32_t>(now - timer.due) >= 0;
+}
+
+// The first timer due that the filter lets through.
+Timer* DueTimer(HWND filter, UINT first, UINT last)
+{
+    const DWORD now = GetTickCount();
+    for (Timer& timer : TheQueue().timers)
+        if (IsDue(timer, now) && Matches(MSG {timer.window, WM_TIMER, 0, 0, 0, {}}, filter, first, last))
+            return &timer;
+    return nullptr;
+}
+
+// How long until the next timer is due, at most `bound` milliseconds.
+int UntilNextTimer(int bound)
+{
+    const DWORD now = GetTickCount();
+    int wait = bound;
+    for (const Timer& timer : TheQueue().timers)
+        wait = std::min(wait, std::max(0, static_cast<int>(static_cast<std::int32_t>(timer.due - now))));
+    return wait;
+}
+
 HWND FindPaintPending(HWND window, HWND filter)
 {
     if (!window->visible)
@@ -258,6 +297,7 @@ void DiscardMessagesFor(HWND window)
 {
     Queue& queue = TheQueue();
     std::erase_if(queue.posted, [window](const MSG& message) { return message.hwnd == window; });
+    std::erase_if(queue.timers, [window](const Timer& timer) { return timer.window == window; });
     if (queue.capture == window)
         queue.capture = nullptr;
 }
@@ -371,6 +411,15 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
             }
         }
     }
+    // Timers last, as on Windows; taking the message starts the next interval.
+    if (platform::Timer* timer = platform::DueTimer(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+        *lpMsg = MSG {timer->window,  WM_TIMER,
+                      timer->id,      reinterpret_cast<LPARAM>(timer->proc),
+                      GetTickCount(), platform::TheQueue().pointer};
+        if (wRemoveMsg & PM_REMOVE)
+            timer->due = GetTickCount() + timer->interval;
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -382,8 +431,11 @@ BOOL WaitMessage()
     for (HWND top : platform::TopLevelWindows())
         if (platform::FindPaintPending(top, nullptr))
             return TRUE;
+    const int wait = platform::UntilNextTimer(platform::kIdleWaitMilliseconds);
+    if (wait == 0)
+        return TRUE;
     if (const platform::DisplayBackend* display = platform::Display())
-        display->WaitEvent(platform::kIdleWaitMilliseconds);
+        display->WaitEvent(wait);
     return TRUE;
 }
 
@@ -416,6 +468,10 @@ LRESULT DispatchMessage(const MSG* lpMsg)
 {
     if (!lpMsg || !platform::IsLiveWindow(lpMsg->hwnd))
         return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+        return 0;
+    }
     return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
@@ -467,6 +523,31 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    if (!platform::IsLiveWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const UINT interval = std::max(uElapse, platform::kShortestTimerMilliseconds);
+    const platform::Timer timer {hWnd, nIDEvent, interval, GetTickCount() + interval, lpTimerFunc};
+    auto& timers = platform::TheQueue().timers;
+    const auto same = std::find_if(timers.begin(), timers.end(),
+                                   [&](const platform::Timer& t) { return t.window == hWnd && t.id == nIDEvent; });
+    if (same != timers.end())
+        *same = timer;
+    else
+        timers.push_back(timer);
+    return nIDEvent;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    const auto removed = std::erase_if(platform::TheQueue().timers,
+                                       [&](const platform::Timer& t) { return t.window == hWnd && t.id == uIDEvent; });
+    return removed > 0 ? TRUE : FALSE;
 }
 
 HWND SetCapture(HWND hWnd)
