@@ -506,12 +506,17 @@ TEST_F(DropBatchTest, TheQuietTimeEndsByItselfAndADropIsAlwaysABatchOfItsOwn)
     for (const char* name : {"r1.mid", "r2.mid", "r3.mid", "r4.mid"})
         WriteBytes(files / name, Join({Header(0, 1), Track(EndOfTrack())}));
 
-    // The window's own timer ends the quiet time; a hand-over after it is
-    // a new batch.
+    // The window's own timer ends the quiet time, a few hundred
+    // milliseconds after the last file; a hand-over after it is a new batch.
+    DWORD lastFile = 0;
+    whileConverting = [&](const std::string&) { lastFile = GetTickCount(); };
     QueueNamedBatch(state, {files / "a.mid", files / "r1.mid"});
     Settle();
+    const DWORD waited = GetTickCount() - lastFile;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].refused, 1);
+    EXPECT_GE(waited, 200u) << "the outcome waits the quiet time";
+    whileConverting = nullptr;
     boxes.clear();
     EXPECT_TRUE(HandOver({files / "b.mid"}));
     Settle();
