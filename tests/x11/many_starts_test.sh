@@ -3,9 +3,10 @@
 # window-mode starts at once, one file each, give one window and one batch.
 # The face then counts the files as one start with all ten does, and the
 # files refused among them are reported in one box. Runs inside
-# tests/x11/x11_session.sh.
+# tests/x11/x11_session.sh; odelix.exe runs under Wine (with the Wine
+# settings of scripts/test-windows.sh).
 #
-# Usage: many_starts_test.sh ODELIX XPOINTER
+# Usage: many_starts_test.sh ODELIX|ODELIX_EXE XPOINTER
 set -euo pipefail
 # shellcheck source=tests/support/test_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
@@ -17,7 +18,18 @@ readonly title="Tunari Odelix"
 readonly width=310
 readonly height=130
 
-need_programs "$0 ODELIX XPOINTER" "$odelix" "$xpointer"
+limit=30
+if [[ "$odelix" == *.exe ]]; then
+  need_programs "$0 ODELIX_EXE XPOINTER" "$xpointer"
+  [[ -f "$odelix" ]] || fail "no $odelix"
+  need_commands wine
+  odelix_command=(wine "$odelix")
+  program_name=odelix.exe
+  # Wine starts slowly, more so with every processor busy.
+  limit=120
+else
+  need_programs "$0 ODELIX XPOINTER" "$odelix" "$xpointer"
+fi
 need_commands import convert compare identify python3 xwininfo timeout cmp
 need_display
 
@@ -63,7 +75,7 @@ convert_ten() {
   fi
   popd >/dev/null
   boxes_seen=0
-  local deadline=$((SECONDS + 30)) box seen=" "
+  local deadline=$((SECONDS + limit)) box seen=" "
   while :; do
     box="$(open_box)"
     if [[ -n "$box" ]]; then
@@ -76,7 +88,7 @@ convert_ten() {
     elif ((boxes_seen > 0)) && all_copied; then
       break
     fi
-    ((SECONDS < deadline)) || fail "$boxes_seen boxes and not all copies 30 s after the starts ($how)"
+    ((SECONDS < deadline)) || fail "$boxes_seen boxes and not all copies ${limit} s after the starts ($how)"
     sleep 0.05
   done
   find_window_place || fail "no window after the batch ($how)"
@@ -107,7 +119,7 @@ close_window() {
   run 10 "$xpointer" click $((x + 40)) $((y + 124)) 1 || fail "odelix_xpointer could not click"
   run 10 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
   for pid in "${pids[@]}"; do
-    expect_clean_exit 10 "Alt+F4 ($why)" "$pid"
+    expect_clean_exit "$limit" "Alt+F4 ($why)" "$pid"
   done
 }
 
