@@ -6,11 +6,6 @@
 
 #include "core/app_state.h"
 
-struct FailedFile {
-    std::string path; // as the file system names it
-    FileOutcome outcome;
-};
-
 // How many failures the box names one by one; the rest it counts.
 inline constexpr std::size_t kListedFailures = 10;
 

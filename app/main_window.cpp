@@ -105,6 +105,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         break;
     case WM_COPYDATA:
         return AcceptHandedFiles(*state, lParam);
+    case WM_TIMER:
+        if (wParam == kBatchQuietTimer)
+            EndBatchQuietTime(*state);
+        return 0;
     default:
         break;
     }

@@ -29,11 +29,17 @@ bool RoomFor(const AppState& state, std::size_t names, std::size_t bytes)
 {
     std::size_t waitingNames = 0;
     std::size_t waitingBytes = 0;
-    for (const PendingBatch& batch : state.pendingBatches) {
-        waitingNames += batch.names.size();
-        for (const std::string& name : batch.names)
-            waitingBytes += name.size() + 1;
-    }
+    const auto count = [&](auto first, auto last) {
+        waitingNames += static_cast<std::size_t>(last - first);
+        for (; first != last; ++first)
+            waitingBytes += first->size() + 1;
+    };
+    for (const PendingBatch& batch : state.pendingBatches)
+        count(batch.names.begin(), batch.names.end());
+    // Names that joined the batch under way wait in it.
+    if (state.batchRunning && state.nextInBatch < state.currentBatch.names.size())
+        count(state.currentBatch.names.begin() + static_cast<std::ptrdiff_t>(state.nextInBatch),
+              state.currentBatch.names.end());
     return names <= kMostHandedNames && bytes <= kLargestHandOver && waitingNames + names <= kMostWaitingNames &&
         waitingBytes + bytes <= kMostWaitingBytes;
 }
@@ -173,8 +179,8 @@ LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam)
         BringWindowToTop(state.mainWindow);
         return TRUE;
     }
-    // Converted in their turn, as the files of a drop are; the sender is
-    // answered at once.
+    // Converted in their turn, with the batch of named files under way if
+    // it is still open; the sender is answered at once.
     QueueNamedBatch(state, *names);
     return TRUE;
 }

@@ -77,7 +77,8 @@ private:
     bool handedOver_ = false;
 };
 
-// WM_COPYDATA at the main window: converts handed-over names as a drop is
-// converted; TRUE when the block was such names, kHandOverFull when they
-// are more than one block or the batches waiting may hold.
+// WM_COPYDATA at the main window: converts handed-over names as files
+// named on the command line are (QueueNamedBatch); TRUE when the block was
+// such names, kHandOverFull when they are more than one block or the names
+// waiting may hold.
 LRESULT AcceptHandedFiles(AppState& state, LPARAM lParam);

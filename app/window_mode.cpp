@@ -92,7 +92,7 @@ void RunMessageLoop(AppState& state, WindowInstance* instance)
                 break;
             TranslateMessage(&message);
             DispatchMessage(&message);
-        } else if (!state.pendingBatches.empty()) {
+        } else if (BatchWorkWaiting(state)) {
             RunPendingBatches(state);
         } else {
             WaitMessage();

@@ -19,14 +19,25 @@ inline constexpr Flag kFlagOff = 0;
 inline constexpr Flag kFlagOn = 255;
 
 // Files waiting for their turn in the window, as one batch each: a drop, or
-// the files named on a command line (`named`: each one chosen by the user,
-// so a name passed over is reported). A drop whose list of names could not
-// be read is `unreadable`, and only reported.
+// the files named on command lines, this program's and those of the starts
+// that hand theirs over (`named`: each one chosen by the user, so a name
+// passed over is reported). A drop whose list of names could not be read
+// is `unreadable`, and only reported.
 struct PendingBatch {
     std::vector<std::string> names;
     bool named = false;
     bool unreadable = false;
 };
+
+// How far the batch under way is: converting its files; past its last
+// file, waiting out a quiet time in which more named files may still come;
+// or past that too, its outcome about to be shown.
+enum class BatchStage : std::uint8_t { Converting, Waiting, Due };
+
+// After the last file of a batch of named files, how long it waits for
+// more before it shows its outcome: a desktop that opens several files
+// with one start per file hands them over one after another.
+inline constexpr DWORD kBatchQuietMilliseconds = 300;
 
 struct AppState {
     // The file names of the command line, each one whole name, in order.
@@ -51,6 +62,14 @@ struct AppState {
     // The batches waiting in the window, in the order they came, and
     // whether one is being converted now.
     std::deque<PendingBatch> pendingBatches;
+    // The batch under way while batchRunning: its files (a batch of named
+    // files takes the names handed over until it shows its outcome), the
+    // index of the next one, and those that could not be converted.
+    PendingBatch currentBatch;
+    std::size_t nextInBatch = 0;
+    std::vector<FailedFile> batchFailures;
+    BatchStage batchStage = BatchStage::Converting;
+    DWORD batchQuietMilliseconds = kBatchQuietMilliseconds;
     // The output folders already cleared of what killed runs left.
     std::set<std::string> sweptOutputFolders;
     Flag batchRunning = kFlagOff;

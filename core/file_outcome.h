@@ -63,3 +63,9 @@ struct FileOutcome {
     std::string subject;
     DWORD systemError = ERROR_SUCCESS;
 };
+
+// A file of a batch that could not be converted, and why.
+struct FailedFile {
+    std::string path; // as the file system names it
+    FileOutcome outcome;
+};

@@ -160,6 +160,18 @@ fi
 save_counts
 echo "ran in $((SECONDS - start)) s"
 
+step "Ten starts of odelix.exe at once under Wine, one file each"
+start=$SECONDS
+status=0
+"$repo/tests/x11/many_starts_test.sh" "$out/x86_64/odelix.exe" "$linux_build/tests/x11/odelix_xpointer" || status=$?
+if ((status == 0)); then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+save_counts
+echo "ran in $((SECONDS - start)) s"
+
 # The setup program is a 32-bit program, as NSIS builds it.
 step "The setup program under Wine: install, Send to, Open with, over the running program, for all users, uninstall"
 start=$SECONDS

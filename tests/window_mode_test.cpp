@@ -19,6 +19,7 @@
 #include "app/process_file.h"
 #include "app/program_entry.h"
 #include "app/settings.h"
+#include "app/single_instance.h"
 #include "app/window_mode.h"
 #include "platform/linux/headless/headless_backend.h"
 #include "platform/linux/window/display_backend.h"
@@ -251,7 +252,11 @@ class DropBatchTest : public WindowModeTest {
 protected:
     struct Box {
         HWND window;
+        platform::SurfaceId surface;
         std::string caption;
+        // The batch's counts when the box opened.
+        int refused;
+        int failed;
     };
 
     void SetUp() override
@@ -264,10 +269,12 @@ protected:
                     whileConverting(state.faceLines[3].substr(13));
                 return;
             }
-            if (std::none_of(boxes.begin(), boxes.end(), [window](const Box& b) { return b.window == window; })) {
+            // By its surface: a new box may get the handle of one closed before.
+            const platform::SurfaceId surface = window->surface;
+            if (std::none_of(boxes.begin(), boxes.end(), [surface](const Box& b) { return b.surface == surface; })) {
                 char caption[64] {};
                 GetWindowText(window, caption, sizeof caption);
-                boxes.push_back(Box {window, caption});
+                boxes.push_back(Box {window, surface, caption, state.refusedCount, state.failedCount});
                 // The box is modal: the main window takes no input meanwhile.
                 ownerEnabledDuringBox.push_back(IsWindowEnabled(state.mainWindow) != FALSE);
                 if (whileBoxOpen)
@@ -289,6 +296,14 @@ protected:
         boxes.clear();
         platform::headless::DropFiles(state.mainWindow, names);
         Pump();
+    }
+
+    // Names as a later start hands them to the window.
+    bool HandOver(const std::vector<std::string>& names)
+    {
+        std::string joined = JoinHandedNames(names);
+        COPYDATASTRUCT copy {kHandedFilesTag, static_cast<DWORD>(joined.size()), joined.data()};
+        return SendMessage(state.mainWindow, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)) == TRUE;
     }
 
     // Whether a face shows the middle line alone, as the progress does.
@@ -471,12 +486,131 @@ TEST_F(DropBatchTest, NamedFilesThatArePassedOverAreListedButDroppedOnesAreNot)
     EXPECT_TRUE(boxes.empty()) << "a dropped name that is not .mid is passed over silently";
 
     QueueNamedBatch(state, {files / "a.mid", files / "notes.txt", ""});
-    Pump();
+    Settle();
     EXPECT_EQ(state.convertedCount, 1);
     EXPECT_EQ(state.failedCount, 0) << "counted nowhere";
     ASSERT_EQ(boxes.size(), 1u) << "the failure box names notes.txt";
     EXPECT_EQ(DescribeOutcome(PassedOver(), kGerman), "keine .mid-Datei");
     EXPECT_EQ(DescribeOutcome(PassedOver(), kEnglish), "not a .mid file");
+}
+
+// "Open with" on several files starts the program once for each: the
+// first start's window converts its file at once, the others hand theirs
+// over while it converts or soon after.
+TEST_F(DropBatchTest, FilesHandedOverDuringABatchOrItsQuietTimeJoinItAndLaterOnesStartAnother)
+{
+    Start();
+    // Only the test ends the quiet time here, by the timer's message.
+    state.batchQuietMilliseconds = 600000;
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid"})
+        WriteBytes(files / name, MakerFile({}));
+    for (const char* name : {"r1.mid", "r2.mid", "r3.mid"})
+        WriteBytes(files / name, Join({Header(0, 1), Track(EndOfTrack())}));
+    bool handed = false;
+    whileConverting = [&](const std::string& name) {
+        if (name == "a.mid" && !handed) {
+            handed = true;
+            EXPECT_TRUE(HandOver({files / "b.mid", files / "r2.mid"}));
+        }
+    };
+    QueueNamedBatch(state, {files / "a.mid", files / "r1.mid"});
+    Pump();
+    EXPECT_EQ(ProgressShown({"a.mid", "r1.mid", "b.mid", "r2.mid"}),
+              (std::vector<std::string> {"a.mid", "r1.mid", "b.mid", "r2.mid"}));
+    EXPECT_TRUE(state.batchRunning) << "waiting for more files";
+    EXPECT_TRUE(boxes.empty()) << "no box before the quiet time is over";
+    EXPECT_EQ(state.faceLines[3], "konvertiere: r2.mid");
+
+    // In the quiet time, after its last file.
+    whileConverting = nullptr;
+    EXPECT_TRUE(HandOver({files / "c.mid", files / "r3.mid", files / "gone.mid", files / "notes.txt"}));
+    Pump();
+    EXPECT_TRUE(boxes.empty());
+    PostMessage(state.mainWindow, WM_TIMER, kBatchQuietTimer, 0);
+    Pump();
+    EXPECT_FALSE(state.batchRunning);
+    EXPECT_EQ(FolderEntries(files / "no_Lyric"), (std::vector<std::string> {"a.mid", "b.mid", "c.mid"}));
+    EXPECT_EQ(state.faceLines[3], "3 SMFs konvertiert und in das");
+    ASSERT_EQ(boxes.size(), 2u) << "one refusal box, one failure box";
+    EXPECT_EQ(boxes[0].refused, 3);
+    EXPECT_EQ(boxes[1].failed, 1) << "gone.mid; notes.txt is listed too";
+
+    // After the quiet time: a batch of its own, counted from zero.
+    boxes.clear();
+    EXPECT_TRUE(HandOver({files / "d.mid"}));
+    Pump();
+    PostMessage(state.mainWindow, WM_TIMER, kBatchQuietTimer, 0);
+    Pump();
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_EQ(state.refusedCount, 0);
+    EXPECT_EQ(state.faceLines[3], "1 SMF konvertiert und in das");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(DropBatchTest, TheQuietTimeEndsByItselfAndADropIsAlwaysABatchOfItsOwn)
+{
+    Start();
+    for (const char* name : {"a.mid", "b.mid", "c.mid", "d.mid", "e.mid"})
+        WriteBytes(files / name, MakerFile({}));
+    for (const char* name : {"r1.mid", "r2.mid", "r3.mid", "r4.mid"})
+        WriteBytes(files / name, Join({Header(0, 1), Track(EndOfTrack())}));
+
+    // The window's own timer ends the quiet time, a few hundred
+    // milliseconds after the last file; a hand-over after it is a new batch.
+    DWORD lastFile = 0;
+    whileConverting = [&](const std::string&) { lastFile = GetTickCount(); };
+    QueueNamedBatch(state, {files / "a.mid", files / "r1.mid"});
+    Settle();
+    const DWORD waited = GetTickCount() - lastFile;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].refused, 1);
+    EXPECT_GE(waited, 200u) << "the outcome waits the quiet time";
+    whileConverting = nullptr;
+    boxes.clear();
+    EXPECT_TRUE(HandOver({files / "b.mid"}));
+    Settle();
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_TRUE(boxes.empty());
+
+    // A drop during a batch of handed-over files waits and keeps its own
+    // count and box; files handed over after the drop come after it, as
+    // one batch.
+    std::vector<bool> taken;
+    whileConverting = [&](const std::string& name) {
+        if (name == "c.mid" && taken.empty())
+            taken.push_back(platform::headless::DropFiles(state.mainWindow, {files / "d.mid", files / "r3.mid"}));
+        // The drop has been taken by now, with the messages before r2.mid.
+        if (name == "r2.mid" && taken.size() == 1) {
+            taken.push_back(HandOver({files / "e.mid"}));
+            taken.push_back(HandOver({files / "r4.mid"}));
+        }
+    };
+    faces.clear();
+    QueueNamedBatch(state, {files / "c.mid", files / "r2.mid"});
+    Settle();
+    EXPECT_EQ(taken, (std::vector<bool> {true, true, true}));
+    EXPECT_EQ(ProgressShown({"c.mid", "r2.mid", "d.mid", "r3.mid", "e.mid", "r4.mid"}),
+              (std::vector<std::string> {"c.mid", "r2.mid", "d.mid", "r3.mid", "e.mid", "r4.mid"}));
+    ASSERT_EQ(boxes.size(), 3u) << "one refusal box a batch";
+    for (const Box& box : boxes)
+        EXPECT_EQ(box.refused, 1);
+    EXPECT_EQ(state.convertedCount, 1);
+    EXPECT_EQ(state.refusedCount, 1);
+
+    // A drop in the quiet time ends it at once.
+    boxes.clear();
+    state.batchQuietMilliseconds = 600000;
+    QueueNamedBatch(state, {files / "r1.mid"});
+    Pump();
+    ASSERT_TRUE(state.batchRunning);
+    faces.clear();
+    EXPECT_TRUE(platform::headless::DropFiles(state.mainWindow, {files / "a.mid"}));
+    Pump();
+    EXPECT_FALSE(state.batchRunning);
+    ASSERT_EQ(boxes.size(), 1u) << "the handed-over batch's refusal";
+    EXPECT_EQ(boxes[0].refused, 1);
+    EXPECT_EQ(state.convertedCount, 1) << "the drop's own count";
+    EXPECT_EQ(state.refusedCount, 0);
 }
 
 TEST_F(DropBatchTest, ARefusedFileAloneLeavesNoTraceAndBringsBackTheHints)

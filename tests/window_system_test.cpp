@@ -84,6 +84,65 @@ protected:
     std::vector<HWND> made;
 };
 
+std::vector<UINT_PTR> timerProcCalls;
+
+void RecordTimer(HWND, UINT message, UINT_PTR id, DWORD)
+{
+    if (message == WM_TIMER)
+        timerProcCalls.push_back(id);
+}
+
+// Waits up to 5 s for a timer message of the window; false when none came.
+bool NextTimer(HWND window, MSG& message)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 5000) {
+        if (PeekMessage(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+            return true;
+        WaitMessage();
+    }
+    return false;
+}
+
+TEST_F(WindowSystemTest, ATimerComesAfterItsIntervalWhenNothingElseWaitsUntilItIsKilled)
+{
+    HWND window = Make(WS_POPUP, 10, 10, 30, 20);
+    MSG message {};
+    ASSERT_EQ(SetTimer(window, 7, 600000, nullptr), 7u);
+    EXPECT_FALSE(PeekMessage(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << "not due for ten minutes";
+    // Set again, it starts anew with the new interval.
+    ASSERT_EQ(SetTimer(window, 7, 20, nullptr), 7u);
+    const DWORD set = GetTickCount();
+    PostMessage(window, WM_COMMAND, 1, 0);
+    while (GetTickCount() - set < 40)
+        WaitMessage();
+    ASSERT_TRUE(PeekMessage(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_COMMAND) << "the posted message first";
+    ASSERT_TRUE(NextTimer(window, message));
+    EXPECT_EQ(message.hwnd, window);
+    EXPECT_EQ(message.wParam, 7u);
+    ASSERT_TRUE(NextTimer(window, message)) << "it repeats";
+    EXPECT_TRUE(KillTimer(window, 7));
+    EXPECT_FALSE(KillTimer(window, 7));
+    Pump();
+    received.clear();
+    const DWORD killed = GetTickCount();
+    while (GetTickCount() - killed < 60)
+        Pump();
+    EXPECT_FALSE(Got(WM_TIMER)) << "killed";
+
+    // A timer's procedure takes its message; the timer ends with its window.
+    timerProcCalls.clear();
+    ASSERT_EQ(SetTimer(window, 8, 10, RecordTimer), 8u);
+    ASSERT_TRUE(NextTimer(window, message));
+    DispatchMessage(&message);
+    EXPECT_EQ(timerProcCalls, (std::vector<UINT_PTR> {8}));
+    EXPECT_FALSE(Got(WM_TIMER)) << "not the window's procedure";
+    DestroyWindow(window);
+    EXPECT_FALSE(KillTimer(window, 8));
+    EXPECT_EQ(SetTimer(window, 9, 10, nullptr), 0u) << "no window";
+}
+
 TEST_F(WindowSystemTest, ShapesCoverThePixelsWindowsGivesThem)
 {
     HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 0, 40, 30);

@@ -20,6 +20,8 @@
 //                                                                        monitors and work areas:
 //                                                                        SDL's displays, the
 //                                                                        headless screen)
+//   SetTimer, KillTimer                   the system (USER32)            window/ (the message
+//                                                                        queue's timers)
 //   DragAcceptFiles, DragFinish           the system (SHELL32)           window/
 //   DragQueryFile                         platform/windows (UTF-8 names  window/
 //                                         over DragQueryFileW)

@@ -39,6 +39,9 @@ using HCURSOR = HICON;
 // calling convention of its own for it.
 #define CALLBACK
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+// Called for a timer's WM_TIMER instead of the window's procedure: the
+// window, WM_TIMER, the timer's id and the tick count.
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 struct POINT {
     LONG x;
@@ -178,6 +181,7 @@ constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr WORD BN_CLICKED = 0;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
+constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -340,6 +344,13 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
 void PostQuitMessage(int nExitCode);
 HWND SetCapture(HWND hWnd);
 BOOL ReleaseCapture();
+// A timer of the window: WM_TIMER with the id in wParam (and lpTimerFunc,
+// when given, in lParam; it is called in place of the window's procedure)
+// comes each uElapse milliseconds, when no other message waits, until
+// KillTimer.  Setting a timer the window has again starts it anew; the
+// timer ends with its window.  The id, or 0 when hWnd is no window.
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
 
 // USER: painting.
 HDC BeginPaint(HWND hWnd, PAINTSTRUCT* lpPaint);

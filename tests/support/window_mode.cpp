@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/drop_batch.h"
 #include "app/program_entry.h"
@@ -56,11 +58,24 @@ void WindowModeTest::Pump()
                 return;
             TranslateMessage(&message);
             DispatchMessage(&message);
-        } else if (!state.pendingBatches.empty()) {
+        } else if (BatchWorkWaiting(state)) {
             RunPendingBatches(state);
         } else {
             return;
         }
+    }
+}
+
+void WindowModeTest::Settle()
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Pump();
+    while (state.batchRunning && !state.exitRequested) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the batch did not end within 10 s";
+        // The display of the tests does not wait for input: the timer is
+        // waited for here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Pump();
     }
 }
 

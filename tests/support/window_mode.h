@@ -26,6 +26,9 @@ protected:
     void Start();
     // Handles every waiting message, as the message loop would.
     void Pump();
+    // Pumps until no batch is under way, waiting out a batch's quiet time
+    // for more handed-over files as the message loop does (10 s at most).
+    void Settle();
     // Runs the message loop as the program does and shuts down.
     void RunToExit();
 

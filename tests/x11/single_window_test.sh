@@ -273,10 +273,11 @@ for kind in closes never-answers; do
   echo "single_window_test: beside a window that $kind the file was converted after ${elapsed_ms} ms"
   alive "$kept" || fail "the start beside a window that $kind did not keep its window open"
   expect_one_window "a start beside a window that $kind"
+  # Its socket file goes first, so that the one that comes is the window's:
+  # removed after the kill, it could be the window's own, bound at once.
+  rm -f "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock"
   kill -KILL "$fake_pid"
   wait "$fake_pid" 2>/dev/null || true
-  # Its socket file goes too, so that the one that comes is the window's.
-  rm -f "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock"
   deadline=$((SECONDS + 10))
   until [[ -S "$XDG_RUNTIME_DIR/odelix-$DISPLAY.sock" ]]; do
     ((SECONDS < deadline)) || fail "the window has no socket 10 s after the window that $kind ended"

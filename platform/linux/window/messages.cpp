@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -20,8 +21,20 @@ constexpr int kIdleWaitMilliseconds = 100;
 // How often a window being dragged follows the pointer.
 constexpr int kMoveStepMilliseconds = 5;
 
+// Windows' shortest timer interval; a shorter one is raised to it.
+constexpr UINT kShortestTimerMilliseconds = 10;
+
+struct Timer {
+    HWND window;
+    UINT_PTR id;
+    UINT interval;
+    DWORD due; // a GetTickCount() value
+    TIMERPROC proc;
+};
+
 struct Queue {
     std::deque<MSG> posted;
+    std::vector<Timer> timers;
     HWND capture = nullptr;
     // Where the last mouse event left the pointer: the place messages carry,
     // without asking the display for every one.
@@ -216,6 +229,31 @@ void PumpDisplay()
         RouteEvent(event);
 }
 
+bool IsDue(const Timer& timer, DWORD now)
+{
+    return static_cast<std::int32_t>(now - timer.due) >= 0;
+}
+
+// The first timer due that the filter lets through.
+Timer* DueTimer(HWND filter, UINT first, UINT last)
+{
+    const DWORD now = GetTickCount();
+    for (Timer& timer : TheQueue().timers)
+        if (IsDue(timer, now) && Matches(MSG {timer.window, WM_TIMER, 0, 0, 0, {}}, filter, first, last))
+            return &timer;
+    return nullptr;
+}
+
+// How long until the next timer is due, at most `bound` milliseconds.
+int UntilNextTimer(int bound)
+{
+    const DWORD now = GetTickCount();
+    int wait = bound;
+    for (const Timer& timer : TheQueue().timers)
+        wait = std::min(wait, std::max(0, static_cast<int>(static_cast<std::int32_t>(timer.due - now))));
+    return wait;
+}
+
 HWND FindPaintPending(HWND window, HWND filter)
 {
     if (!window->visible)
@@ -264,6 +302,7 @@ void DiscardMessagesFor(HWND window)
 {
     Queue& queue = TheQueue();
     std::erase_if(queue.posted, [window](const MSG& message) { return message.hwnd == window; });
+    std::erase_if(queue.timers, [window](const Timer& timer) { return timer.window == window; });
     if (queue.capture == window)
         queue.capture = nullptr;
 }
@@ -377,6 +416,15 @@ BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, 
             }
         }
     }
+    // Timers last, as on Windows; taking the message starts the next interval.
+    if (platform::Timer* timer = platform::DueTimer(hWnd, wMsgFilterMin, wMsgFilterMax)) {
+        *lpMsg = MSG {timer->window,  WM_TIMER,
+                      timer->id,      reinterpret_cast<LPARAM>(timer->proc),
+                      GetTickCount(), platform::TheQueue().pointer};
+        if (wRemoveMsg & PM_REMOVE)
+            timer->due = GetTickCount() + timer->interval;
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -392,7 +440,7 @@ bool MessageWaiting()
     for (HWND top : TopLevelWindows())
         if (FindPaintPending(top, nullptr))
             return true;
-    return false;
+    return UntilNextTimer(1) == 0;
 }
 
 // The index of the first event set, or -1.
@@ -413,8 +461,11 @@ BOOL WaitMessage()
 {
     if (platform::MessageWaiting())
         return TRUE;
+    const int wait = platform::UntilNextTimer(platform::kIdleWaitMilliseconds);
+    if (wait == 0)
+        return TRUE;
     if (const platform::DisplayBackend* display = platform::Display())
-        display->WaitEvent(platform::kIdleWaitMilliseconds, {});
+        display->WaitEvent(wait, {});
     return TRUE;
 }
 
@@ -441,7 +492,7 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
         const DWORD waited = GetTickCount() - start;
         if (dwMilliseconds != INFINITE && waited >= dwMilliseconds)
             return WAIT_TIMEOUT;
-        int step = platform::kIdleWaitMilliseconds;
+        int step = platform::UntilNextTimer(platform::kIdleWaitMilliseconds);
         if (dwMilliseconds != INFINITE)
             step = static_cast<int>(std::min<DWORD>(dwMilliseconds - waited, static_cast<DWORD>(step)));
         if (const platform::DisplayBackend* display = platform::Display())
@@ -480,6 +531,10 @@ LRESULT DispatchMessage(const MSG* lpMsg)
 {
     if (!lpMsg || !platform::IsLiveWindow(lpMsg->hwnd))
         return 0;
+    if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
+        reinterpret_cast<TIMERPROC>(lpMsg->lParam)(lpMsg->hwnd, WM_TIMER, lpMsg->wParam, lpMsg->time);
+        return 0;
+    }
     return SendMessage(lpMsg->hwnd, lpMsg->message, lpMsg->wParam, lpMsg->lParam);
 }
 
@@ -531,6 +586,31 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     default:
         return 0;
     }
+}
+
+UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
+{
+    if (!platform::IsLiveWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    const UINT interval = std::max(uElapse, platform::kShortestTimerMilliseconds);
+    const platform::Timer timer {hWnd, nIDEvent, interval, GetTickCount() + interval, lpTimerFunc};
+    auto& timers = platform::TheQueue().timers;
+    const auto same = std::find_if(timers.begin(), timers.end(),
+                                   [&](const platform::Timer& t) { return t.window == hWnd && t.id == nIDEvent; });
+    if (same != timers.end())
+        *same = timer;
+    else
+        timers.push_back(timer);
+    return nIDEvent;
+}
+
+BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent)
+{
+    const auto removed = std::erase_if(platform::TheQueue().timers,
+                                       [&](const platform::Timer& t) { return t.window == hWnd && t.id == uIDEvent; });
+    return removed > 0 ? TRUE : FALSE;
 }
 
 HWND SetCapture(HWND hWnd)
