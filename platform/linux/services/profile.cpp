@@ -20,162 +20,12 @@
 #include <vector>
 
 #include "platform/api/win_api.h"
-#include "platform/common/ascii_case.h"
+#include "platform/common/profile_text.h"
 #include "platform/linux/services/last_error.h"
 
+using platform::ProfileText;
+
 namespace {
-
-// ---- the file's text as lines ----
-
-struct Line {
-    std::string text;        // without its ending
-    std::string_view ending; // "\n", "\r\n", or "" for a last line without one
-};
-
-struct Profile {
-    std::vector<Line> lines;
-    std::string_view ending = "\n"; // for lines this program adds
-};
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text)
-{
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-Profile ParseProfile(const std::string& contents)
-{
-    Profile profile;
-    bool styleKnown = false;
-    std::size_t start = 0;
-    while (start < contents.size()) {
-        const std::size_t newline = contents.find('\n', start);
-        Line line;
-        if (newline == std::string::npos) {
-            line.text = contents.substr(start);
-            start = contents.size();
-            // A carriage return that ends the file ends its last line.
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.ending = "\r";
-            }
-        } else {
-            std::size_t end = newline;
-            line.ending = "\n";
-            if (end > start && contents[end - 1] == '\r') {
-                --end;
-                line.ending = "\r\n";
-            }
-            line.text = contents.substr(start, end - start);
-            start = newline + 1;
-            if (!styleKnown) {
-                profile.ending = line.ending;
-                styleKnown = true;
-            }
-        }
-        profile.lines.push_back(std::move(line));
-    }
-    return profile;
-}
-
-std::string ProfileText(const Profile& profile)
-{
-    std::string text;
-    for (const Line& line : profile.lines) {
-        text += line.text;
-        text += line.ending;
-    }
-    return text;
-}
-
-// The name of a "[Section]" line.
-std::optional<std::string_view> SectionName(std::string_view text)
-{
-    text = Trimmed(text);
-    if (text.empty() || text.front() != '[')
-        return std::nullopt;
-    text.remove_prefix(1);
-    const std::size_t close = text.find(']');
-    if (close != std::string_view::npos)
-        text = text.substr(0, close);
-    return Trimmed(text);
-}
-
-struct Entry {
-    std::string_view key;
-    std::string_view value;
-};
-
-// The key and value of a "key=value" line; comments, headers and lines
-// without '=' are no entries.
-std::optional<Entry> EntryOf(std::string_view text)
-{
-    const std::string_view trimmed = Trimmed(text);
-    if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
-        return std::nullopt;
-    const std::size_t equals = trimmed.find('=');
-    if (equals == std::string_view::npos)
-        return std::nullopt;
-    return Entry {Trimmed(trimmed.substr(0, equals)), Trimmed(trimmed.substr(equals + 1))};
-}
-
-std::string_view Unquoted(std::string_view value)
-{
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-// The lines of one section: its header and the lines up to the next header.
-struct SectionRange {
-    std::size_t header;
-    std::size_t end;
-};
-
-std::size_t NextHeader(const Profile& profile, std::size_t from)
-{
-    while (from < profile.lines.size() && !SectionName(profile.lines[from].text))
-        ++from;
-    return from;
-}
-
-std::optional<SectionRange> FindSection(const Profile& profile, std::string_view name, std::size_t from = 0)
-{
-    for (std::size_t i = NextHeader(profile, from); i < profile.lines.size(); i = NextHeader(profile, i + 1)) {
-        if (SameName(*SectionName(profile.lines[i].text), name))
-            return SectionRange {i, NextHeader(profile, i + 1)};
-    }
-    return std::nullopt;
-}
-
-std::optional<std::size_t> FindKey(const Profile& profile, SectionRange section, std::string_view key)
-{
-    for (std::size_t i = section.header + 1; i < section.end; ++i) {
-        const auto entry = EntryOf(profile.lines[i].text);
-        if (entry && SameName(entry->key, key))
-            return i;
-    }
-    return std::nullopt;
-}
 
 // ---- where the profile lives ----
 
@@ -321,7 +171,7 @@ std::optional<FileContents> ReadWhole(const std::string& path)
 
 // The profile's text for reading; a profile that is missing or cannot be
 // read reads as empty.
-Profile ReadProfile()
+ProfileText ReadProfile()
 {
     const auto path = ProfilePath();
     if (!path)
@@ -329,7 +179,7 @@ Profile ReadProfile()
     const auto contents = ReadWhole(*path);
     if (!contents)
         return {};
-    return ParseProfile(contents->bytes);
+    return platform::ParseProfile(contents->bytes);
 }
 
 bool WriteAll(int fd, std::string_view bytes)
@@ -406,99 +256,6 @@ void SyncFolder(const std::string& folder)
         fsync(handle.Get());
 }
 
-// ---- changes ----
-
-bool IsBlankLine(const Line& line)
-{
-    return Trimmed(line.text).empty();
-}
-
-// A line that lines are added after needs a whole line ending first.
-void EndLine(Line& line, std::string_view ending)
-{
-    if (line.ending.empty())
-        line.ending = ending;
-    else if (line.ending == "\r")
-        line.ending = "\r\n";
-}
-
-void EndLastLine(Profile& profile)
-{
-    if (!profile.lines.empty())
-        EndLine(profile.lines.back(), profile.ending);
-}
-
-void RemoveSection(Profile& profile, SectionRange section)
-{
-    std::size_t begin = section.header;
-    // A section that was last takes the blank lines that set it off along.
-    if (section.end == profile.lines.size()) {
-        while (begin > 0 && IsBlankLine(profile.lines[begin - 1]))
-            --begin;
-    }
-    profile.lines.erase(profile.lines.begin() + begin, profile.lines.begin() + section.end);
-}
-
-// Applies one WriteProfileString change; false when nothing changed.
-bool Change(Profile& profile, std::string_view section, LPCSTR key, LPCSTR value)
-{
-    if (key == nullptr) {
-        bool changed = false;
-        while (const auto found = FindSection(profile, section)) {
-            RemoveSection(profile, *found);
-            changed = true;
-        }
-        return changed;
-    }
-
-    const auto found = FindSection(profile, section);
-    if (value == nullptr) {
-        if (!found)
-            return false;
-        bool changed = false;
-        SectionRange range = *found;
-        while (const auto line = FindKey(profile, range, key)) {
-            profile.lines.erase(profile.lines.begin() + *line);
-            --range.end;
-            changed = true;
-        }
-        return changed;
-    }
-
-    if (!found) {
-        EndLastLine(profile);
-        if (!profile.lines.empty() && !IsBlankLine(profile.lines.back()))
-            profile.lines.push_back({"", profile.ending});
-        std::string header = "[";
-        header.append(section);
-        header += ']';
-        profile.lines.push_back({std::move(header), profile.ending});
-        profile.lines.push_back({std::string(key) + "=" + value, profile.ending});
-        return true;
-    }
-
-    if (const auto line = FindKey(profile, *found, key)) {
-        Line& existing = profile.lines[*line];
-        std::string text = std::string(EntryOf(existing.text)->key) + "=" + value;
-        if (text == existing.text)
-            return false;
-        existing.text = std::move(text);
-        return true;
-    }
-
-    std::size_t after = found->end;
-    while (after > found->header + 1 && IsBlankLine(profile.lines[after - 1]))
-        --after;
-    EndLine(profile.lines[after - 1], profile.ending);
-    profile.lines.insert(profile.lines.begin() + after, {std::string(key) + "=" + value, profile.ending});
-    return true;
-}
-
-bool HasLineBreak(LPCSTR text)
-{
-    return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
-}
-
 // ---- answers into the caller's buffer ----
 
 DWORD CopyString(std::string_view text, LPSTR buffer, DWORD size)
@@ -537,36 +294,16 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR buffer, DWORD s
     return size - 2;
 }
 
-void AddDistinct(std::vector<std::string_view>& names, std::string_view name)
-{
-    for (std::string_view known : names) {
-        if (SameName(known, name))
-            return;
-    }
-    names.push_back(name);
-}
-
-std::optional<std::string> ProfileValue(const Profile& profile, LPCSTR section, LPCSTR key)
-{
-    const auto found = FindSection(profile, section);
-    if (!found)
-        return std::nullopt;
-    const auto line = FindKey(profile, *found, key);
-    if (!line)
-        return std::nullopt;
-    return std::string(Unquoted(EntryOf(profile.lines[*line].text)->value));
-}
-
 } // namespace
 
 UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 {
     if (lpAppName == nullptr || lpKeyName == nullptr)
         return static_cast<UINT>(nDefault);
-    const auto value = ProfileValue(ReadProfile(), lpAppName, lpKeyName);
+    const auto value = platform::ProfileValue(ReadProfile(), lpAppName, lpKeyName);
     if (!value)
         return static_cast<UINT>(nDefault);
-    std::string_view text = Trimmed(*value);
+    std::string_view text = platform::TrimmedBlanks(*value);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
@@ -583,26 +320,12 @@ UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 
 DWORD GetProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize)
 {
-    const Profile profile = ReadProfile();
-    if (lpAppName == nullptr) {
-        std::vector<std::string_view> names;
-        for (const Line& line : profile.lines) {
-            if (const auto name = SectionName(line.text))
-                AddDistinct(names, *name);
-        }
-        return CopyList(names, lpReturnedString, nSize);
-    }
-    if (lpKeyName == nullptr) {
-        std::vector<std::string_view> keys;
-        if (const auto found = FindSection(profile, lpAppName)) {
-            for (std::size_t i = found->header + 1; i < found->end; ++i) {
-                if (const auto entry = EntryOf(profile.lines[i].text))
-                    AddDistinct(keys, entry->key);
-            }
-        }
-        return CopyList(keys, lpReturnedString, nSize);
-    }
-    const auto value = ProfileValue(profile, lpAppName, lpKeyName);
+    const ProfileText profile = ReadProfile();
+    if (lpAppName == nullptr)
+        return CopyList(platform::ProfileSections(profile), lpReturnedString, nSize);
+    if (lpKeyName == nullptr)
+        return CopyList(platform::ProfileKeys(profile, lpAppName), lpReturnedString, nSize);
+    const auto value = platform::ProfileValue(profile, lpAppName, lpKeyName);
     return CopyString(value ? std::string_view(*value) : lpDefault ? lpDefault : "", lpReturnedString, nSize);
 }
 
@@ -616,7 +339,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
         return FALSE;
     }
     // A line break would make lines the caller never wrote.
-    if (HasLineBreak(lpAppName) || HasLineBreak(lpKeyName) || HasLineBreak(lpString)) {
+    if (platform::HasLineBreak(lpAppName) || platform::HasLineBreak(lpKeyName) || platform::HasLineBreak(lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -635,9 +358,9 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
     if (!contents)
         return FailFromErrno();
 
-    Profile profile = ParseProfile(contents->bytes);
+    ProfileText profile = platform::ParseProfile(contents->bytes);
     // A deletion from a missing profile makes no file.
-    if (!Change(profile, lpAppName, lpKeyName, lpString)) {
+    if (!platform::ChangeProfile(profile, lpAppName, lpKeyName, lpString)) {
         SetLastError(ERROR_SUCCESS);
         return TRUE;
     }
@@ -646,7 +369,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
     auto staged = ProfileReplacement::Create(folder, contents->mode);
     if (!staged)
         return FailFromErrno();
-    if (!staged->Commit(ProfileText(profile), *target))
+    if (!staged->Commit(platform::JoinProfile(profile), *target))
         return FailFromErrno();
     SyncFolder(folder);
     SetLastError(ERROR_SUCCESS);
