@@ -30,7 +30,7 @@ if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
   step "Building for Windows (x86_64 and i686, with the tests)"
   start=$SECONDS
   ODELIX_JOBS="${ODELIX_JOBS:-$(nproc)}" "$repo/scripts/build-windows.sh" --tests
-  cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests
+  cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests odelix_explorer_start
   cmake -S "$repo/tests/windows" -B "$out/wine-tests" -DODELIX_WINDOWS_EXE="$out/x86_64/odelix.exe" \
     -DODELIX_LINUX_EXE="$linux_odelix" -DODELIX_WERROR="${ODELIX_WERROR:-OFF}" >/dev/null
   cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
@@ -175,7 +175,7 @@ status=0
 "$repo/tests/windows/wine_window_test.sh" \
   "$out/x86_64/odelix.exe" "$linux_build/tests/odelix_render_main_window" \
   "$linux_build/tests/x11/odelix_xpointer" "$linux_build/tests/x11/odelix_xdnd_drop" "$linux_odelix" \
-  "$out/pictures" || status=$?
+  "$out/pictures" "$out/x86_64/odelix_explorer_start.exe" || status=$?
 if ((status == 0)); then
   passed=$((passed + 1))
 else

@@ -302,6 +302,38 @@ TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
     EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\r\nodelix: b.mid: format 2 or higher\r\n");
 }
 
+// A pipe, a file or a device as standard error is somewhere to write; no
+// handle, or one of no file kind, is not.
+TEST(StandardOutput, AStandardHandleToWriteToIsAFileAPipeOrADevice)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    TempFolder folder;
+    HANDLE file = CreateFile((folder / "err.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    const struct {
+        const char* what;
+        HANDLE handle;
+        bool writable;
+    } cases[] = {{"a pipe", writeEnd, true},
+                 {"a file", file, true},
+                 {"NUL", device, true},
+                 {"no handle", nullptr, false},
+                 {"INVALID_HANDLE_VALUE", INVALID_HANDLE_VALUE, false},
+                 {"a process", GetCurrentProcess(), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IsWritableHandle(c.handle), c.writable) << c.what;
+    HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, writeEnd);
+    EXPECT_TRUE(platform::CanWriteStandardError());
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    for (HANDLE handle : {readEnd, writeEnd, file, device})
+        CloseHandle(handle);
+}
+
 // The nearest whole number to DPI / 96, half rounding up, at least 1.
 TEST(ScaledWindows, TheScaleOfADpi)
 {
