@@ -314,6 +314,8 @@ TEST(StandardOutput, AStandardHandleToWriteToIsAFileAPipeOrADevice)
     HANDLE device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
     const struct {
         const char* what;
         HANDLE handle;
@@ -323,14 +325,14 @@ TEST(StandardOutput, AStandardHandleToWriteToIsAFileAPipeOrADevice)
                  {"NUL", device, true},
                  {"no handle", nullptr, false},
                  {"INVALID_HANDLE_VALUE", INVALID_HANDLE_VALUE, false},
-                 {"a process", GetCurrentProcess(), false}};
+                 {"an event", event, false}};
     for (const auto& c : cases)
         EXPECT_EQ(platform::IsWritableHandle(c.handle), c.writable) << c.what;
     HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
     SetStdHandle(STD_ERROR_HANDLE, writeEnd);
     EXPECT_TRUE(platform::CanWriteStandardError());
     SetStdHandle(STD_ERROR_HANDLE, saved);
-    for (HANDLE handle : {readEnd, writeEnd, file, device})
+    for (HANDLE handle : {readEnd, writeEnd, file, device, event})
         CloseHandle(handle);
 }
 

@@ -35,6 +35,8 @@ need_commands wine winepath import convert compare chattr lsattr timeout cmp
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
 [[ -f "$win_ini" ]] || fail "the prefix has no win.ini yet"
 private_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Odelix/win.ini"
+# Left by an earlier run in the same prefix, it would take the settings.
+rm -f "$private_ini"
 make_work wine-window
 on_exit() { chattr -i "$win_ini" 2>/dev/null || true; }
 on_failure() {
