@@ -25,6 +25,13 @@ void ReadSystemVersion(AppState& state)
     state.longFileNames = IsWindows95OrLater(GetVersion()) ? kFlagOn : kFlagOff;
 }
 
+std::vector<std::string> StartNames(std::vector<std::string> names, const std::function<bool()>& canReport)
+{
+    if (!names.empty() && names.front() != kWindowOption && !canReport())
+        names.insert(names.begin(), std::string(kWindowOption));
+    return names;
+}
+
 int ProgramEntry(AppState& state, std::vector<std::string> names, Report& report)
 {
     ReadSystemVersion(state);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/report.h"
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ bool IsWindows95OrLater(DWORD version);
 
 // Sets what the system version decides (long file names).
 void ReadSystemVersion(AppState& state);
+
+// The names a start runs with.  A start with file names converts them on
+// the command line, silently but for what it writes to standard error; when
+// it has nowhere to write (canReport false: no console and no standard
+// handle, as when Explorer starts the program for files dropped on its
+// icon) it is taken as a --window start with the same files, so that the
+// window shows the count and the boxes.  canReport is asked only then.
+std::vector<std::string> StartNames(std::vector<std::string> names, const std::function<bool()>& canReport);
 
 // Runs the program for the given file names (each one whole name) and
 // returns its exit status.  With names it converts them silently, reporting

@@ -4,10 +4,11 @@
 get_filename_component(odelix_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # Helpers both platform sides share: the command tail, Windows-1252 text,
-# file names made safe to show.
+# a profile file's text, file names made safe to show.
 set(ODELIX_PLATFORM_COMMON_SOURCES
   platform/common/command_tail.cpp
   platform/common/cp1252.cpp
+  platform/common/profile_text.cpp
   platform/common/shown_names.cpp
 )
 
@@ -164,6 +165,8 @@ set(ODELIX_LINUX_TEST_SOURCES
   tests/window_system_test.cpp
 )
 set(ODELIX_WINDOWS_TEST_SOURCES tests/windows/windows_services_test.cpp)
+# A start of a program as Explorer makes it, without console or handles.
+set(ODELIX_EXPLORER_START_SOURCES tests/windows/explorer_start.cpp)
 # Linux only: the tests that need an X server (tests/x11/x11_session.sh).
 set(ODELIX_X11_TEST_SOURCES tests/x11/x11_errors_test.cpp)
 # The end-to-end tests of the program as a whole process, and what they use.
@@ -187,8 +190,8 @@ set(ODELIX_WINDOW_FAULTS_TEST_SOURCES tests/window_faults_test.cpp tests/support
 
 foreach(list IN ITEMS PLATFORM_COMMON BATCH WINDOW_MODE ICON LINUX_SERVICES LINUX_WINDOW_SYSTEM WINDOWS_SERVICES
                       TEST_SUPPORT PORTABLE_CONVERSION_TEST LINUX_CONVERSION_TEST LINUX_CONVERSION_TEST_SUPPORT
-                      PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST X11_TEST
-                      END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE FILE_FAULTS_TEST FAULT_SHIM
-                      WINDOW_FAULTS_TEST)
+                      PORTABLE_TEST LINUX_TEST_SUPPORT HEADLESS_DRIVER LINUX_TEST WINDOWS_TEST EXPLORER_START
+                      X11_TEST END_TO_END_SUPPORT IO_ORDER_TEST IO_TRACE_SHIM WRITE_PROFILE FILE_FAULTS_TEST
+                      FAULT_SHIM WINDOW_FAULTS_TEST)
   list(TRANSFORM ODELIX_${list}_SOURCES PREPEND ${odelix_root}/)
 endforeach()

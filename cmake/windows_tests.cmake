@@ -17,3 +17,9 @@ target_link_libraries(odelix_windows_tests PRIVATE odelix_test_support gtest_mai
 target_compile_definitions(odelix_windows_tests PRIVATE ODELIX_FIXTURES="Z:${CMAKE_SOURCE_DIR}/tests/fixtures")
 
 # The end-to-end tests of odelix.exe are driven from Linux: tests/windows/.
+
+# Starts a program as Explorer does for files dropped on its icon, for
+# tests/windows/wine_window_test.sh.
+add_executable(odelix_explorer_start ${ODELIX_EXPLORER_START_SOURCES})
+target_compile_options(odelix_explorer_start PRIVATE -municode)
+target_link_options(odelix_explorer_start PRIVATE -municode)

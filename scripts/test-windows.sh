@@ -30,7 +30,7 @@ if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
   step "Building for Windows (x86_64 and i686, with the tests)"
   start=$SECONDS
   ODELIX_JOBS="${ODELIX_JOBS:-$(nproc)}" "$repo/scripts/build-windows.sh" --tests
-  cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests
+  cmake --build "$out/x86_64" -j "${ODELIX_JOBS:-$(nproc)}" --target odelix_windows_tests odelix_explorer_start
   cmake -S "$repo/tests/windows" -B "$out/wine-tests" -DODELIX_WINDOWS_EXE="$out/x86_64/odelix.exe" \
     -DODELIX_LINUX_EXE="$linux_odelix" -DODELIX_WERROR="${ODELIX_WERROR:-OFF}" >/dev/null
   cmake --build "$out/wine-tests" -j "${ODELIX_JOBS:-$(nproc)}"
@@ -55,6 +55,14 @@ if [[ -z "${ODELIX_WINE_SESSION:-}" ]]; then
   ODELIX_WINE_SESSION=1 X11_SESSION_TIMEOUT=1500 exec "$repo/tests/x11/x11_session.sh" bash "$0" "$@"
 fi
 
+# A small file system for the profile's full-disk test; a run that was
+# killed may have left it mounted.
+full_disk="$run/full-disk"
+mount_sudo=()
+((EUID == 0)) || mount_sudo=(sudo -n)
+unmount_full_disk() { ! mountpoint -q "$full_disk" 2>/dev/null || "${mount_sudo[@]}" umount "$full_disk" || true; }
+unmount_full_disk
+
 # Wine's settings for the run: nothing of the user's, no Mono or Gecko
 # dialog, nothing written into the desktop's menus, a UTF-8 locale so that
 # Wine passes Greek names on.
@@ -70,7 +78,11 @@ export TMPDIR="$run/tmp"
 mkdir -p "$TMPDIR"
 
 wineserver -p
-trap 'wineserver -k 2>/dev/null || true' EXIT
+end_wine() {
+  wineserver -k 2>/dev/null || true
+  unmount_full_disk
+}
+trap end_wine EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -108,11 +120,23 @@ count_gtest() {
   save_counts
 }
 
+# Drive T: is a file system of 64 KiB, which the profile test fills; without
+# the rights to mount one that test reports itself skipped.
+mkdir -p "$full_disk"
+if "${mount_sudo[@]}" mount -t tmpfs -o size=64k,mode=0777 tmpfs "$full_disk" 2>/dev/null; then
+  ln -sfn "$full_disk" "$WINEPREFIX/dosdevices/t:"
+  export ODELIX_FULL_DISK_FOLDER='T:\'
+else
+  echo "no tmpfs could be mounted: the profile's full-disk test is skipped"
+fi
+
 step "Portable tests under wine64"
 start=$SECONDS
 log="$run/portable.log"
 status=0
 "$wine64_loader" "$out/x86_64/odelix_windows_tests.exe" >"$log" 2>&1 || status=$?
+unset ODELIX_FULL_DISK_FOLDER
+unmount_full_disk
 show_gtest "$log"
 count_gtest "$log" "$status"
 echo "ran in $((SECONDS - start)) s"
@@ -151,7 +175,7 @@ status=0
 "$repo/tests/windows/wine_window_test.sh" \
   "$out/x86_64/odelix.exe" "$linux_build/tests/odelix_render_main_window" \
   "$linux_build/tests/x11/odelix_xpointer" "$linux_build/tests/x11/odelix_xdnd_drop" "$linux_odelix" \
-  "$out/pictures" || status=$?
+  "$out/pictures" "$out/x86_64/odelix_explorer_start.exe" || status=$?
 if ((status == 0)); then
   passed=$((passed + 1))
 else

@@ -104,6 +104,37 @@ TEST(IsWindows95OrLater, TakesTheMajorVersionIntoAccount)
     }
 }
 
+// Only a start with files and without --window asks whether its lines can
+// be seen; where they cannot, it opens the window with the same files.
+TEST(StartNames, AStartWithFilesAndNowhereToWriteOpensTheWindow)
+{
+    struct Case {
+        Names names;
+        bool canReport;
+        Names started;
+        bool asked;
+    };
+    const Case cases[] = {
+        {{"a.mid", "b.mid"}, true, {"a.mid", "b.mid"}, true},
+        {{"a.mid", "b.mid"}, false, {"--window", "a.mid", "b.mid"}, true},
+        {{"--window", "a.mid"}, false, {"--window", "a.mid"}, false},
+        {{"--window", "a.mid"}, true, {"--window", "a.mid"}, false},
+        {{}, false, {}, false},
+        {{"--window"}, false, {"--window"}, false},
+        // Only the first name is the option.
+        {{"a.mid", "--window"}, false, {"--window", "a.mid", "--window"}, true},
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        const Names started = StartNames(c.names, [&] {
+            asked = true;
+            return c.canReport;
+        });
+        EXPECT_EQ(started, c.started) << testing::PrintToString(c.names) << " " << c.canReport;
+        EXPECT_EQ(asked, c.asked) << testing::PrintToString(c.names) << " " << c.canReport;
+    }
+}
+
 class CommandLineBatchTest : public testing::Test {
 protected:
     int Run(const Names& names)

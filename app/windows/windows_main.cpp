@@ -1,5 +1,7 @@
 // The program entry on Windows: the command tail as the system passes it,
-// read in UTF-16 so that no name is bent to the ANSI code page.
+// read in UTF-16 so that no name is bent to the ANSI code page.  A start
+// with file names and nowhere to write (files dropped on the icon) opens
+// the window with them.
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ int main()
             return 0;
         }
     }
+    names = StartNames(std::move(names), platform::CanWriteStandardError);
     platform::StandardOutput errors(STD_ERROR_HANDLE);
     StreamReport report(errors);
     AppState state;

@@ -6,11 +6,24 @@
 // same section is written to %APPDATA%\Odelix\win.ini instead.  Once that
 // file exists it is read first (a key it lacks comes from WIN.INI) and all
 // writes go to it, so that the two never disagree.
+//
+// WIN.INI is the system's and is written through the system's service.
+// The own file is read through the system's service too, but replaced
+// whole on every change: its new text goes to a file beside it, which takes
+// its place only once all of it is on the disk, so that a full disk or a
+// failing write leaves the old settings as they were.  (The system's
+// service rewrites a file in place and cuts it where the disk ends.)
 #include "platform/windows/profile.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/api/windows/utf8_services.h"
+#include "platform/common/profile_text.h"
+#include "platform/common/unique_handle.h"
 #include "platform/windows/wide_text.h"
 
 namespace platform {
@@ -43,10 +56,148 @@ std::wstring ExistingPrivateProfile()
     return path;
 }
 
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16Mark = "\xFF\xFE";
+
+// The file's text in UTF-8 and the mark it began with: a file the user
+// saved as UTF-16 (as Notepad's "Unicode") is kept so.
+struct FileText {
+    std::string text;
+    std::string_view mark;
+};
+
+FileText Decoded(std::string_view bytes)
+{
+    if (bytes.starts_with(kUtf16Mark)) {
+        std::wstring wide((bytes.size() - kUtf16Mark.size()) / 2, L'\0');
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            const auto low = static_cast<unsigned char>(bytes[kUtf16Mark.size() + 2 * i]);
+            const auto high = static_cast<unsigned char>(bytes[kUtf16Mark.size() + 2 * i + 1]);
+            wide[i] = static_cast<wchar_t>(low | (high << 8));
+        }
+        return {platform::Narrow(wide), kUtf16Mark};
+    }
+    if (bytes.starts_with(kUtf8Mark))
+        return {std::string(bytes.substr(kUtf8Mark.size())), kUtf8Mark};
+    return {std::string(bytes), {}};
+}
+
+std::string Encoded(const FileText& file)
+{
+    std::string bytes(file.mark);
+    if (file.mark != kUtf16Mark)
+        return bytes + file.text;
+    for (const wchar_t unit : platform::Widen(file.text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// The file's bytes; none when it is missing, nothing when it cannot be read.
+std::optional<std::string> ReadWhole(const std::wstring& path)
+{
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return std::string();
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[4096];
+    DWORD count = 0;
+    while (ReadFile(file.Get(), buffer, sizeof buffer, &count, nullptr)) {
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, count);
+    }
+    return std::nullopt;
+}
+
+// A new file beside the profile, removed again unless it took the
+// profile's place.
+class Replacement {
+public:
+    explicit Replacement(std::wstring target) : target_(std::move(target)) {}
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    // Keeps the last error, which tells why the write failed.
+    ~Replacement()
+    {
+        if (path_.empty())
+            return;
+        const DWORD error = GetLastError();
+        file_.Close();
+        DeleteFileW(path_.c_str());
+        SetLastError(error);
+    }
+
+    // Writes the bytes to the new file, to the disk, and moves it over the
+    // profile.
+    bool Commit(std::string_view bytes)
+    {
+        if (!Create())
+            return false;
+        while (!bytes.empty()) {
+            DWORD written = 0;
+            if (!WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+                return false;
+            if (written == 0) {
+                SetLastError(ERROR_DISK_FULL);
+                return false;
+            }
+            bytes.remove_prefix(written);
+        }
+        if (!FlushFileBuffers(file_.Get()) || !file_.Close())
+            return false;
+        if (!MoveFileExW(path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    bool Create()
+    {
+        static std::atomic<unsigned> counter {0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::wstring path = target_ + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                std::to_wstring(counter.fetch_add(1)) + L".new";
+            file_ = UniqueHandle(
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (file_.Valid()) {
+                path_ = std::move(path);
+                return true;
+            }
+            if (GetLastError() != ERROR_FILE_EXISTS)
+                return false;
+        }
+        return false;
+    }
+
+    std::wstring target_;
+    std::wstring path_;
+    UniqueHandle file_;
+};
+
 bool WritePrivate(const std::wstring& path, LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    return WritePrivateProfileStringW(platform::Widen(section).c_str(), platform::Widen(key).c_str(),
-                                      value ? platform::Widen(value).c_str() : nullptr, path.c_str()) != FALSE;
+    if (section == nullptr || platform::HasLineBreak(section) || platform::HasLineBreak(key) ||
+        platform::HasLineBreak(value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto bytes = ReadWhole(path);
+    if (!bytes)
+        return FALSE;
+    FileText file = Decoded(*bytes);
+    platform::ProfileText profile = platform::ParseProfile(file.text);
+    if (!platform::ChangeProfile(profile, section, key, value))
+        return TRUE;
+    file.text = platform::JoinProfile(profile);
+    return Replacement(path).Commit(Encoded(file));
 }
 
 } // namespace

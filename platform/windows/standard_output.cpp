@@ -5,9 +5,12 @@
 namespace platform {
 namespace {
 
-bool IsValid(HANDLE handle)
+// The console of the program, or of the process that started it; a
+// program already attached to one may not attach again and says so.
+bool AttachParentConsole()
 {
-    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetFileType(handle) != FILE_TYPE_UNKNOWN;
+    return GetConsoleWindow() != nullptr || AttachConsole(ATTACH_PARENT_PROCESS) ||
+        GetLastError() == ERROR_ACCESS_DENIED;
 }
 
 bool IsConsole(HANDLE handle)
@@ -17,6 +20,19 @@ bool IsConsole(HANDLE handle)
 }
 
 } // namespace
+
+bool IsWritableHandle(HANDLE handle)
+{
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || type == FILE_TYPE_PIPE || type == FILE_TYPE_CHAR;
+}
+
+bool CanWriteStandardError()
+{
+    return IsWritableHandle(GetStdHandle(STD_ERROR_HANDLE)) || AttachParentConsole();
+}
 
 StandardOutputBuffer::~StandardOutputBuffer()
 {
@@ -31,12 +47,12 @@ HANDLE StandardOutputBuffer::Target()
         return target_;
     found_ = true;
     HANDLE handle = GetStdHandle(which_);
-    if (!IsValid(handle) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+    if (!IsWritableHandle(handle) && AttachParentConsole()) {
         ownConsole_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, 0, nullptr);
         handle = ownConsole_;
     }
-    if (IsValid(handle)) {
+    if (IsWritableHandle(handle)) {
         target_ = handle;
         console_ = IsConsole(handle);
     }

@@ -42,6 +42,16 @@ private:
     HANDLE ownConsole_ = INVALID_HANDLE_VALUE;
 };
 
+// Whether a standard handle is one to write to: a file, a pipe or a
+// character device (a console among them), as a shell or a script passes it
+// on; not a null handle, nor one of no file kind.
+bool IsWritableHandle(HANDLE handle);
+
+// Whether the program has somewhere to write its lines: a standard error
+// to write to, or a console, its own or its parent's, which it is then
+// attached to.  A program that Explorer starts has neither.
+bool CanWriteStandardError();
+
 // An output stream over StandardOutputBuffer.
 class StandardOutput : public std::ostream {
 public:

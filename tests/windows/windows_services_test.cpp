@@ -1,5 +1,7 @@
 // Our layer over the Windows services: names in UTF-8 through the wide
 // services, the profile with its fallback, standard error without a console.
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -192,6 +194,89 @@ TEST_F(ProfileFallbackTest, AnEmptyPrivateFileTakesTheWritesWinIniTheReads)
     EXPECT_EQ(GetProfileIntA(kSection, "x", 10), 1u);
 }
 
+// The private file is replaced whole and keeps what the change does not
+// touch: the other sections, its line endings, and the mark of a file saved
+// as UTF-8 or UTF-16.
+TEST_F(ProfileFallbackTest, ThePrivateFileKeepsItsTextAndItsEncoding)
+{
+    const std::string before = "[Other]\r\nkeep=me\r\n\r\n[Odelix Profile Test]\r\nx=1\r\n";
+    const std::string after = "[Other]\r\nkeep=me\r\n\r\n[Odelix Profile Test]\r\nx=1\r\ny=-2\r\n";
+    const auto utf16 = [](const std::string& text) {
+        std::string bytes;
+        for (char c : text)
+            bytes += {c, '\0'};
+        return bytes;
+    };
+    const auto asIs = [](const std::string& text) { return text; };
+    const struct {
+        const char* name;
+        std::string mark;
+        std::function<std::string(const std::string&)> encode;
+    } cases[] = {{"ANSI", "", asIs}, {"UTF-8", "\xEF\xBB\xBF", asIs}, {"UTF-16", "\xFF\xFE", utf16}};
+    std::filesystem::create_directories(appData_.Path() / "Odelix");
+    for (const auto& c : cases) {
+        const std::string text = c.mark + c.encode(before);
+        WriteBytes(PrivateFile(), Bytes(text.begin(), text.end()));
+        EXPECT_TRUE(WriteProfileString(kSection, "y", "-2")) << c.name;
+        const Bytes written = ReadBytes(PrivateFile());
+        EXPECT_EQ(std::string(written.begin(), written.end()), c.mark + c.encode(after)) << c.name;
+        EXPECT_EQ(ReadPrivate("x", 0), 1u) << c.name;
+        EXPECT_EQ(static_cast<INT>(ReadPrivate("y", 0)), -2) << c.name;
+        EXPECT_EQ(FolderEntries(appData_ / "Odelix"), std::vector<std::string> {"win.ini"}) << c.name;
+    }
+}
+
+// On a full disk a change that makes the private file longer fails and
+// leaves it as it was; once there is room again it goes through.  The disk
+// is a small file system that test-windows.sh mounts and names in
+// ODELIX_FULL_DISK_FOLDER.
+TEST_F(ProfileFallbackTest, AFullDiskLeavesThePrivateFileWhole)
+{
+    wchar_t disk[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"ODELIX_FULL_DISK_FOLDER", disk, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        GTEST_SKIP() << "ODELIX_FULL_DISK_FOLDER names no small file system to fill";
+    const std::string folder = platform::Narrow(disk) + "\\odelix-profile-test";
+    std::filesystem::remove_all(FromUtf8(folder));
+    ASSERT_TRUE(CreateDirectory(folder.c_str(), nullptr)) << folder;
+    ASSERT_TRUE(CreateDirectory((folder + "\\Odelix").c_str(), nullptr));
+    SetEnvironmentVariableW(L"APPDATA", platform::Widen(folder).c_str());
+    const std::string privateFile = folder + "\\Odelix\\win.ini";
+
+    // Just under a page of the file system, so that the change needs a
+    // new block where a rewrite in place would cut the file.
+    std::string text = "[Other]\r\n";
+    for (int i = 0; text.size() < 4000; ++i)
+        text += "key" + std::to_string(i) + "=" + std::string(40, static_cast<char>('a' + i % 26)) + "\r\n";
+    text += "\r\n[Odelix Profile Test]\r\nx=1\r\n";
+    const Bytes original(text.begin(), text.end());
+    WriteBytes(privateFile, original);
+
+    const std::string filler = folder + "\\filler";
+    {
+        HANDLE file = CreateFile(filler.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        const std::string block(4096, 'f');
+        DWORD written = 0;
+        for (DWORD size : {4096u, 1u}) {
+            while (WriteFile(file, block.data(), size, &written, nullptr) && written == size) {}
+        }
+        CloseHandle(file);
+    }
+    const std::string value(200, '7');
+    EXPECT_FALSE(WriteProfileString(kSection, "y", value.c_str()));
+    EXPECT_EQ(ReadBytes(privateFile), original);
+    EXPECT_EQ(FolderEntries(folder + "\\Odelix"), std::vector<std::string> {"win.ini"});
+
+    ASSERT_TRUE(DeleteFile(filler.c_str()));
+    EXPECT_TRUE(WriteProfileString(kSection, "y", value.c_str()));
+    const std::string expected = text + "y=" + value + "\r\n";
+    EXPECT_EQ(ReadBytes(privateFile), Bytes(expected.begin(), expected.end()));
+    EXPECT_EQ(FolderEntries(folder + "\\Odelix"), std::vector<std::string> {"win.ini"});
+    SetEnvironmentVariableW(L"APPDATA", platform::Widen(ToUtf8(appData_.Path())).c_str());
+    std::filesystem::remove_all(FromUtf8(folder));
+}
+
 // Standard error as a pipe, the way a shell or Wine passes it on: UTF-8 lines
 // ending in CR LF.
 TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
@@ -215,6 +300,40 @@ TEST(StandardOutput, WritesUtf8LinesToAValidHandle)
         received.append(chunk, count);
     CloseHandle(readEnd);
     EXPECT_EQ(received, "odelix: " + kGreek + ": not a Tunari file\r\nodelix: b.mid: format 2 or higher\r\n");
+}
+
+// A pipe, a file or a device as standard error is somewhere to write; no
+// handle, or one of no file kind, is not.
+TEST(StandardOutput, AStandardHandleToWriteToIsAFileAPipeOrADevice)
+{
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+    TempFolder folder;
+    HANDLE file = CreateFile((folder / "err.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE device = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_NE(device, INVALID_HANDLE_VALUE);
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    const struct {
+        const char* what;
+        HANDLE handle;
+        bool writable;
+    } cases[] = {{"a pipe", writeEnd, true},
+                 {"a file", file, true},
+                 {"NUL", device, true},
+                 {"no handle", nullptr, false},
+                 {"INVALID_HANDLE_VALUE", INVALID_HANDLE_VALUE, false},
+                 {"an event", event, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::IsWritableHandle(c.handle), c.writable) << c.what;
+    HANDLE saved = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_ERROR_HANDLE, writeEnd);
+    EXPECT_TRUE(platform::CanWriteStandardError());
+    SetStdHandle(STD_ERROR_HANDLE, saved);
+    for (HANDLE handle : {readEnd, writeEnd, file, device, event})
+        CloseHandle(handle);
 }
 
 // The nearest whole number to DPI / 96, half rounding up, at least 1.

@@ -5,8 +5,10 @@
 # %APPDATA%\Odelix\win.ini when WIN.INI cannot be written.  Runs inside
 # tests/x11/x11_session.sh, with the Wine settings of scripts/test-windows.sh.
 #
-# Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES
+# Usage: wine_window_test.sh ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES EXPLORER_START
 #   PICTURES: a folder that gets Wine's pictures of the window and the menu.
+#   EXPLORER_START: odelix_explorer_start.exe, which starts a program as
+#   Explorer does for files dropped on its icon.
 set -euo pipefail
 # shellcheck source=tests/support/test_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
@@ -17,20 +19,24 @@ xpointer="$3"
 xdnd_drop="$4"
 linux_odelix="$5"
 pictures="$6"
+explorer_start="${7:-}"
 
 readonly title="Tunari Odelix"
 readonly width=310
 readonly height=130
 
-need_programs "$0 ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES" \
+need_programs "$0 ODELIX_EXE RENDER_MAIN_WINDOW XPOINTER XDND_DROP LINUX_ODELIX PICTURES EXPLORER_START" \
   "$render" "$xpointer" "$xdnd_drop" "$linux_odelix"
 [[ -f "$odelix_exe" ]] || fail "no $odelix_exe"
-need_commands wine import convert compare chattr lsattr timeout cmp
+[[ -f "$explorer_start" ]] || fail "no odelix_explorer_start.exe: '$explorer_start'"
+need_commands wine winepath import convert compare chattr lsattr timeout cmp
 [[ -n "${DISPLAY:-}" && -n "${WINEPREFIX:-}" ]] || fail "run this through x11_session.sh with WINEPREFIX set"
 
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
 [[ -f "$win_ini" ]] || fail "the prefix has no win.ini yet"
 private_ini="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Odelix/win.ini"
+# Left by an earlier run in the same prefix, it would take the settings.
+rm -f "$private_ini"
 make_work wine-window
 on_exit() { chattr -i "$win_ini" 2>/dev/null || true; }
 on_failure() {
@@ -84,8 +90,8 @@ expect_window_at $((1024 - width)) 0 "WIN.INI x=99999 y=-99999"
 run 30 "$xpointer" click $((1024 - width + 40)) 124 1 || fail "odelix_xpointer could not click"
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit 60 "Alt+F4 on the window moved onto the screen"
-[[ "$(key_of "$win_ini" x) $(key_of "$win_ini" y)" == "$((1024 - width)) 0" ]] ||
-  fail "WIN.INI holds x=$(key_of "$win_ini" x) y=$(key_of "$win_ini" y), not the place on the screen"
+[[ "$(profile_key "$win_ini" x) $(profile_key "$win_ini" y)" == "$((1024 - width)) 0" ]] ||
+  fail "WIN.INI holds x=$(profile_key "$win_ini" x) y=$(profile_key "$win_ini" y), not the place on the screen"
 echo "a stored place off the screen opens the window in the screen's right top corner, and is written so"
 
 # ---- the window at the place stored in WIN.INI, drawn as on Linux
@@ -326,6 +332,62 @@ windows="$(run 10 xwininfo -root -tree 2>/dev/null | grep -cF '"Tunari Odelix":'
 run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
 expect_clean_exit 60 "Alt+F4 after a hand-over"
 echo "a second start hands its file to the open window, which converts it: one window"
+
+# ---- files dropped on odelix.exe's icon: Explorer starts it with their
+# names and without a console or standard handles, so the window opens with
+# them, converts them and shows the box for the refused one; the same start
+# with its output redirected converts on the command line, as on Linux
+
+icon="$work/icon"
+mkdir -p "$icon" "$work/linux-icon"
+cp "$songs/Song One.mid" "$icon/Dropped Song.mid"
+write_songs other-maker "$icon/Refused.mid"
+cp "$icon"/*.mid "$work/linux-icon/"
+odelix_windows_path="$(winepath -w "$odelix_exe" 2>/dev/null)" || fail "winepath could not name $odelix_exe"
+dropped=()
+for name in "Dropped Song.mid" Refused.mid; do
+  dropped+=("$(winepath -w "$icon/$name" 2>/dev/null)") || fail "winepath could not name $icon/$name"
+done
+odelix_command=(wine "$explorer_start" "$odelix_windows_path")
+start_odelix icon "${dropped[@]}"
+odelix_command=(wine "$odelix_exe")
+expect_window_at 240 170 "a start as Explorer makes it for two files"
+deadline=$((SECONDS + 60))
+until [[ -f "$icon/no_Lyric/Dropped Song.mid" ]]; do
+  odelix_alive || fail "the program Explorer started ended before converting the dropped file"
+  ((SECONDS < deadline)) || fail "the file dropped on the icon was not converted"
+  sleep 0.1
+done
+cmp -s "$icon/no_Lyric/Dropped Song.mid" "$work/linux-songs/no_Lyric/Song One.mid" ||
+  fail "the copy of the file dropped on the icon differs from the Linux program's"
+deadline=$((SECONDS + 30))
+box="$(settled_box_place)"
+run 30 "$xpointer" key Return || fail "odelix_xpointer could not press Return"
+deadline=$((SECONDS + 30))
+while box="$(box_place)" && [[ -n "$box" ]]; do
+  ((SECONDS < deadline)) || fail "the box for the file refused after a start from the icon stayed after Return"
+  sleep 0.2
+done
+odelix_alive || fail "the window of a start from the icon ended with its box"
+run 30 "$xpointer" key alt+F4 || fail "odelix_xpointer could not press Alt+F4"
+expect_clean_exit 60 "Alt+F4 on the window of a start from the icon"
+[[ ! -e "$icon/no_Lyric/Refused.mid" ]] || fail "the refused file dropped on the icon left a copy"
+echo "a start as Explorer makes it for files dropped on the icon opens the window, which converts them and shows the box"
+
+rm -rf "$icon/no_Lyric"
+expected_status=0
+(cd "$work/linux-icon" && "$linux_odelix" Refused.mid "Dropped Song.mid" 2>"$work/linux-icon.err") || expected_status=$?
+status=0
+(cd "$icon" && run 60 wine "$explorer_start" --output "$(winepath -w "$work/redirected.txt")" "$odelix_windows_path" \
+  Refused.mid "Dropped Song.mid" </dev/null >"$work/explorer-start.log" 2>&1) || status=$?
+((status == expected_status)) ||
+  fail "the start with its output redirected ended with status $status, the Linux program with $expected_status"
+[[ "$(tr -d '\r' <"$work/redirected.txt")" == "$(cat "$work/linux-icon.err")" ]] ||
+  fail "the redirected output holds [$(cat "$work/redirected.txt")], not the Linux program's [$(cat "$work/linux-icon.err")]"
+cmp -s "$icon/no_Lyric/Dropped Song.mid" "$work/linux-icon/no_Lyric/Dropped Song.mid" ||
+  fail "the start with its output redirected did not convert the file as on Linux"
+(($(count_titled) == 0)) || fail "the start with its output redirected left a window"
+echo "the same start with its output redirected converts on the command line: status $status and the line in the file"
 
 # ---- at a higher DPI: the window s times its size, each pixel of its face
 # an s-by-s block; the place and the clicks in the screen's pixels
