@@ -4,10 +4,11 @@
 # of its own and built there by dpkg-buildpackage, then checked with lintian
 # (no errors, no warnings). Installs what it needs when it is missing.
 #
-# Usage: scripts/package.sh [--release] [OUT]
+# Usage: scripts/package.sh [--release | --commit COMMIT] [OUT]
 #   OUT        the folder for the packages (default build/package), emptied
 #   --release  from the commit checked out, which must have no changes;
 #              without it from the working tree's tracked files as they are
+#   --commit   from that commit
 # Gives in OUT the source archive odelix-VERSION.tar.gz, the Debian source
 # package (odelix_VERSION.dsc and .tar.xz), odelix_VERSION_ARCH.deb and its
 # debug symbols (odelix-dbgsym_...), the .buildinfo and the .changes; the
@@ -15,14 +16,25 @@
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+usage() {
+  echo "usage: $0 [--release | --commit COMMIT] [OUT]" >&2
+  exit 2
+}
 release=0
+tree=""
 out=""
-for argument in "$@"; do
-  case "$argument" in
+while (($# > 0)); do
+  case "$1" in
     --release) release=1 ;;
-    -*) echo "usage: $0 [--release] [OUT]" >&2; exit 2 ;;
-    *) out="$argument" ;;
+    --commit)
+      (($# > 1)) || usage
+      tree="$2"
+      shift
+      ;;
+    -*) usage ;;
+    *) out="$1" ;;
   esac
+  shift
 done
 out="${out:-$repo/build/package}"
 jobs="${ODELIX_JOBS:-$(nproc)}"
@@ -34,7 +46,7 @@ if ((release)); then
   [[ -z "$(git -C "$repo" status --porcelain --untracked-files=no)" ]] ||
     { echo "package: the working tree has changes; a release is built from a commit" >&2; exit 1; }
   tree=HEAD
-else
+elif [[ -z "$tree" ]]; then
   # A commit of the working tree's tracked files, changed or not, that no
   # branch keeps.
   tree="$(git -C "$repo" stash create)"

@@ -22,6 +22,13 @@ package="$(ls "$out"/odelix_"$version"_*.deb)"
 
 make_work package
 dpkg-deb -x "$package" "$work/root"
+# Nothing in the packages, the debug symbols included, names the folder
+# they were built in (Debian's -ffile-prefix-map maps it to "."), so they
+# are the same bytes wherever they are built (scripts/check-reproducible.sh
+# builds them twice to see).
+dpkg-deb -x "$(ls "$out"/odelix-dbgsym_"$version"_*.deb)" "$work/dbgsym"
+leaks="$(grep -rlF "$out/odelix-$version" "$work/root" "$work/dbgsym" || true)"
+[[ -z "$leaks" ]] || fail "these packaged files name the build folder $out/odelix-$version:"$'\n'"$leaks"
 # The features dpkg-buildflags gives (stack-clash and control-flow
 # protection only where dpkg-buildflags adds them, from Debian 13 on).
 mapfile -t binaries < <(find "$work/root" -type f \( -path '*/bin/*' -o -name '*.so' \) | sort)
