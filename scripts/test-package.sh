@@ -27,6 +27,11 @@ dpkg-deb -x "$package" "$work/root"
 # are the same bytes wherever they are built (scripts/check-reproducible.sh
 # builds them twice to see).
 dpkg-deb -x "$(ls "$out"/odelix-dbgsym_"$version"_*.deb)" "$work/dbgsym"
+# The debug symbols are compressed (dh_strip): their text is read plain.
+while IFS= read -r -d '' symbols; do
+  objcopy --decompress-debug-sections "$symbols" "$symbols.plain" && rm "$symbols" ||
+    fail "objcopy could not read $symbols"
+done < <(find "$work/dbgsym" -type f -name '*.debug' -print0)
 leaks="$(grep -rlF "$out/odelix-$version" "$work/root" "$work/dbgsym" || true)"
 [[ -z "$leaks" ]] || fail "these packaged files name the build folder $out/odelix-$version:"$'\n'"$leaks"
 # The features dpkg-buildflags gives (stack-clash and control-flow
