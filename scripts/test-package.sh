@@ -57,7 +57,8 @@ start=$SECONDS
 status=0
 autopkgtest "$package" "$out/odelix-$version" -o "$work/autopkgtest" -- null >"$work/autopkgtest.log" 2>&1 || status=$?
 if ((status != 0)); then
-  cat "$work/autopkgtest.log" >&2
+  # Its own log holds what the test said as well.
+  cat "$work/autopkgtest/log" >&2 2>/dev/null || cat "$work/autopkgtest.log" >&2
   fail "autopkgtest failed (status $status)"
 fi
 grep -E '^[a-z-]+ +(PASS|FAIL|SKIP)' "$work/autopkgtest.log"
