@@ -108,7 +108,7 @@ cp "$out/x86_64/odelix.ico" "$payload/odelix.ico"
 cp "$stage/README.txt" "$payload/README.txt"
 touch -h -d "@$SOURCE_DATE_EPOCH" "$payload"/*
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$payload" -DOUTFILE="$setup_file" \
-  "$repo/resources/odelix.nsi" >&2
+  "$repo/packaging/windows/odelix.nsi" >&2
 releases+=("$setup_file")
 rm -rf "$stage"
 (cd "$out" && sha256sum "${releases[@]##*/}" >SHA256SUMS)
