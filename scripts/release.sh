@@ -26,10 +26,11 @@ folder="$out/odelix-$version"
 rm -rf "$folder" "$out/debian"
 mkdir -p "$folder"
 
+# The .buildinfo stays out: it records the build's own date and machine.
 "$repo/scripts/package.sh" --release "$out/debian"
 arch="$(dpkg-architecture -q DEB_HOST_ARCH)"
 for file in "odelix-$version.tar.gz" "odelix_$version.dsc" "odelix_$version.tar.xz" \
-  "odelix_${version}_$arch.deb" "odelix-dbgsym_${version}_$arch.deb" "odelix_${version}_$arch.buildinfo"; do
+  "odelix_${version}_$arch.deb" "odelix-dbgsym_${version}_$arch.deb"; do
   cp "$out/debian/$file" "$folder/"
 done
 
