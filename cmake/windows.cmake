@@ -36,11 +36,11 @@ set(icon_file ${CMAKE_BINARY_DIR}/odelix.ico)
 add_custom_command(
   OUTPUT ${icon_file}
   COMMAND ${ODELIX_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
-          ${CMAKE_SOURCE_DIR}/resources/make_icon_file.cpp ${CMAKE_SOURCE_DIR}/resources/app_icon.cpp
+          ${CMAKE_SOURCE_DIR}/packaging/icons/make_icon_file.cpp ${CMAKE_SOURCE_DIR}/resources/app_icon.cpp
           ${CMAKE_SOURCE_DIR}/platform/linux/gdi/png_file.cpp -lz
           -o ${icon_tool}
   COMMAND ${icon_tool} ${icon_file}
-  DEPENDS resources/make_icon_file.cpp resources/app_icon.cpp resources/app_icon.h
+  DEPENDS packaging/icons/make_icon_file.cpp resources/app_icon.cpp resources/app_icon.h
           platform/linux/gdi/png_file.cpp platform/linux/gdi/png_file.h
   COMMENT "Writing the program icon (16, 24, 32, 48 and 256 pixels)"
   VERBATIM)

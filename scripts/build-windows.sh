@@ -73,7 +73,7 @@ for arch in x86_64 i686; do
   fi
 done
 
-version="$(sed -n 's/^project(Odelix VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+version="$("$repo/scripts/version.sh")"
 # The releases are the same bytes whenever they are built from the same
 # commit: every file gets the commit's time (or SOURCE_DATE_EPOCH's), the
 # entries go in in a fixed order, and nothing of the build machine is kept.
@@ -85,7 +85,7 @@ folder="Odelix-$version"
 stage="$out/stage"
 rm -rf "$stage"
 mkdir -p "$stage"
-sed "s/@VERSION@/$version/; s/\$/\r/" "$repo/resources/windows-readme.txt" >"$stage/README.txt"
+sed "s/@VERSION@/$version/; s/\$/\r/" "$repo/packaging/windows/README.txt.in" >"$stage/README.txt"
 releases=()
 for arch in x86_64 i686; do
   zip_file="$out/odelix-$version-windows-$arch.zip"
@@ -108,7 +108,7 @@ cp "$out/x86_64/odelix.ico" "$payload/odelix.ico"
 cp "$stage/README.txt" "$payload/README.txt"
 touch -h -d "@$SOURCE_DATE_EPOCH" "$payload"/*
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DSTAGE="$payload" -DOUTFILE="$setup_file" \
-  "$repo/resources/odelix.nsi" >&2
+  "$repo/packaging/windows/odelix.nsi" >&2
 releases+=("$setup_file")
 rm -rf "$stage"
 (cd "$out" && sha256sum "${releases[@]##*/}" >SHA256SUMS)

@@ -14,7 +14,6 @@ rank() {
   case "$1" in
     platform/api/*) echo 0 ;;
     platform/common/*) echo 1 ;;
-    resources/make_*) echo 9 ;;
     resources/*) echo 2 ;;
     core/*) echo 3 ;;
     platform/linux/* | platform/windows/*) echo 4 ;;

@@ -7,7 +7,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 command -v shellcheck >/dev/null ||
   { echo "check-shell: shellcheck is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
-mapfile -d '' scripts < <(git ls-files -z -- '*.sh')
+# With the autopkgtest scripts, which have no suffix.
+mapfile -d '' scripts < <(git ls-files -z -- '*.sh' 'debian/tests/*' ':!debian/tests/control')
 ((${#scripts[@]} > 0)) || { echo "check-shell: git lists no shell scripts" >&2; exit 1; }
 # The source directives name their files from the top of the tree.
 if ! shellcheck -x -S warning "${scripts[@]}"; then

@@ -34,10 +34,14 @@ test_packages=(
   dbus-x11                     # dbus-launch, which would start a session bus for a window without one
 )
 
-# Building the Debian package and checking what is installed.
+# Building the Debian packages and checking them and what they install.
 package_packages=(
-  dpkg-dev file                # dpkg-shlibdeps, for the package's dependencies
+  dpkg-dev file                # dpkg-buildpackage, dpkg-shlibdeps
+  debhelper                    # dh, which debian/rules builds with
   lintian                      # the package's checks
+  devscripts                   # hardening-check, on the packaged programs
+  autopkgtest                  # debian/tests, on the installed package
+  xdotool                      # that test's Alt+F4 to the window
   desktop-file-utils appstream # the desktop entry's and AppStream's checks
   man-db                       # the man page rendered with its warnings
 )

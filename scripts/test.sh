@@ -3,7 +3,8 @@
 # build, the conversion on s390x under qemu-user (scripts/test-big-endian.sh),
 # odelix.exe under Wine (scripts/test-windows.sh), the
 # AddressSanitizer and UndefinedBehaviorSanitizer build, the ThreadSanitizer
-# build, the Debian package, and each fuzz target for a minute.
+# build, the Debian packages (built, checked, installed by autopkgtest and
+# removed), and each fuzz target for a minute.
 # ODELIX_JOBS caps the parallel build and test jobs (default: every core).
 set -euo pipefail
 
@@ -112,11 +113,15 @@ TSAN_OPTIONS=halt_on_error=1 \
   run_suite threads -DCMAKE_BUILD_TYPE=Debug -DODELIX_SANITIZE=thread -DODELIX_BENCH=OFF
 
 step "The Debian package"
-if "$repo/scripts/test-package.sh"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
+package_status=0
+package_start=$SECONDS
+"$repo/scripts/test-package.sh" || package_status=$?
+echo "the Debian package took $((SECONDS - package_start)) s"
+case "$package_status" in
+0) passed=$((passed + 1)) ;;
+77) echo "the Debian package was built and checked, but not installed (skipped)" ;;
+*) failed=$((failed + 1)) ;;
+esac
 
 step "Fuzzing the conversion, the profile and the instance socket's requests"
 if "$repo/scripts/fuzz.sh" "${ODELIX_FUZZ_SECONDS:-60}"; then

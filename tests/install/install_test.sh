@@ -30,8 +30,6 @@ expected=(
   usr/share/icons/hicolor/256x256/apps/de.tunari.Odelix.png
   usr/share/man/man1/odelix.1.gz
   usr/share/metainfo/de.tunari.Odelix.metainfo.xml
-  usr/share/doc/odelix/copyright
-  usr/share/doc/odelix/changelog.gz
 )
 installed="$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 wanted="$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)"

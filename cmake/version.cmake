@@ -1,0 +1,28 @@
+# The version and its date come from the newest entry of debian/changelog,
+# where a release writes them once: "odelix (0.1.0) ..." gives 0.1.0, and the
+# entry's trailer line the date the man page and the AppStream release carry.
+set(odelix_changelog ${CMAKE_CURRENT_LIST_DIR}/../debian/changelog)
+file(STRINGS ${odelix_changelog} odelix_changelog_head LIMIT_COUNT 1)
+if(NOT odelix_changelog_head MATCHES "^odelix \\(([0-9]+\\.[0-9]+\\.[0-9]+)\\) ")
+  message(FATAL_ERROR "debian/changelog does not start with \"odelix (MAJOR.MINOR.PATCH) ...\"")
+endif()
+set(ODELIX_VERSION ${CMAKE_MATCH_1})
+
+file(STRINGS ${odelix_changelog} odelix_changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT odelix_changelog_trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "the newest entry of debian/changelog has no dated trailer line")
+endif()
+set(odelix_day ${CMAKE_MATCH_1})
+set(odelix_month_name ${CMAKE_MATCH_2})
+set(odelix_year ${CMAKE_MATCH_3})
+set(odelix_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND odelix_months ${odelix_month_name} odelix_month)
+math(EXPR odelix_month "${odelix_month} + 1")
+math(EXPR odelix_day "${odelix_day}")
+foreach(part odelix_month odelix_day)
+  if(${part} LESS 10)
+    set(${part} 0${${part}})
+  endif()
+endforeach()
+set(ODELIX_RELEASE_DATE ${odelix_year}-${odelix_month}-${odelix_day})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${odelix_changelog})
