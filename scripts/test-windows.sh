@@ -201,7 +201,7 @@ step "The setup program under Wine: install, Send to, Open with, over the runnin
 start=$SECONDS
 if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
   status=0
-  version="$(sed -n 's/^project(Odelix VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+  version="$("$repo/scripts/version.sh")"
   "$repo/tests/windows/wine_installer_test.sh" "$out/odelix-$version-setup.exe" "$out/x86_64/odelix.exe" \
     "$linux_build/tests/x11/odelix_xpointer" "$linux_odelix" || status=$?
   if ((status == 0)); then

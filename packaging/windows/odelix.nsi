@@ -1,5 +1,5 @@
 ; The Windows setup program, built by scripts/build-windows.sh with makensis:
-;   makensis -DVERSION=0.1.0 -DSTAGE=<folder> -DOUTFILE=<setup.exe> resources/odelix.nsi
+;   makensis -DVERSION=<version> -DSTAGE=<folder> -DOUTFILE=<setup.exe> packaging/windows/odelix.nsi
 ; STAGE holds odelix-x86_64.exe, odelix-i686.exe, odelix.ico and README.txt.
 ;
 ; It installs for the current user (no administrator rights, into

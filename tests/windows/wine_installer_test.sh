@@ -49,7 +49,7 @@ machine_path='C:\Program Files\Odelix'
 machine_uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Odelix'
 active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\{935C5B08-EA97-44A8-8C75-9D0CF9363769}'
 profile_list_key='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList'
-version="$(sed -n 's/^project(Odelix VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")"
+version="$("$repo/scripts/version.sh")"
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
 make_work wine-installer
 odelix_pid=""
