@@ -119,7 +119,10 @@ package_start=$SECONDS
 echo "the Debian package took $((SECONDS - package_start)) s"
 case "$package_status" in
 0) passed=$((passed + 1)) ;;
-77) echo "the Debian package was built and checked, but not installed (skipped)" ;;
+77)
+  echo "the Debian package was built and checked, but not installed (skipped)"
+  skipped=$((skipped + 1))
+  ;;
 *) failed=$((failed + 1)) ;;
 esac
 
