@@ -4,22 +4,46 @@
 
 namespace resources {
 
+// clang-format off
 const char* const kAppIconRows[kAppIconSize] = {
-    "................................", ".KKKKKKKKKKKKKKKK...............", ".KWWWWWWWWWWWWWWKK..............",
-    ".KWWWWWWWWWWWWWWKGK.............", ".KWWWWWWWWWWWWWWKGGK............", ".KWWWWWWWWWWWWWWKGGGK...........",
-    ".KWWWWWWWWWWWWWWKKKKKK..........", ".KWWWWWWWWWWWWWBBWWWWKD.........", ".KWWWWWWWWWWBBBBBWWWWKD.........",
-    ".KWWWWWWWBBBBBBBBWWWWKD.........", ".KWWWWWBBBBBBBBBBWWWWKD.........", ".KWWWWWBBBBBWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWWWBBWWWWKD.........",
-    ".KWWWWWBBWWWWWWBBWWWWKD.........", ".KWWWWWBBWWWWBBBBWWWWKD.........", ".KWWWWWBBWWWBBBBBWKKKKKKKKKKKKK.",
-    ".KWWWWWBBWWBBBBBBKRRRYYYYYYYYYYK", ".KWWWBBBBWWBBBBBWKYRRRYYYYYYYYYK", ".KWWBBBBBWWBBBBWWKYDRRRDDDDDDDYK",
-    ".KWBBBBBBWWWWWWWWKYYYYRRRYYYYYYK", ".KWBBBBBWWWWWWWWWKYDDDDRRRDDYYYK", ".KWBBBBWWWWWWWWWWKYYYYYYRRRYYYYK",
-    ".KWWWWWWWWWWWWWWWKYDDDDDDDRRRYYK", ".KWWWWWWWWWWWWWWWKYYYYYYYYYRRRYK", ".KWWWWWWWWWWWWWWWKYYYYYYYYYYRRRK",
-    ".KWWWWWWWWWWWWWWWWKYYKKKKKKKKKK.", ".KWWWWWWWWWWWWWWWWKYYKD.........", ".KKKKKKKKKKKKKKKKKKYKKD.........",
-    "..DDDDDDDDDDDDDDDDKKDDD.........", "................................",
+    "................................",
+    ".KKKKKKKKKKKKKKKK...............",
+    ".KWWWWWWWWWWWWWWKK..............",
+    ".KWWWWWWWWWWWWWWKGK.............",
+    ".KWWWWWWWWWWWWWWKGGK............",
+    ".KWWWWWWWWWWWWWWKGGGK...........",
+    ".KWWWWWWWWWWWWWWKKKKKK..........",
+    ".KWWWWWWWWWWWWWBBWWWWKD.........",
+    ".KWWWWWWWWWWBBBBBWWWWKD.........",
+    ".KWWWWWWWBBBBBBBBWWWWKD.........",
+    ".KWWWWWBBBBBBBBBBWWWWKD.........",
+    ".KWWWWWBBBBBWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWWWBBWWWWKD.........",
+    ".KWWWWWBBWWWWBBBBWWWWKD.........",
+    ".KWWWWWBBWWWBBBBBWKKKKKKKKKKKKK.",
+    ".KWWWWWBBWWBBBBBBKRRRYYYYYYYYYYK",
+    ".KWWWBBBBWWBBBBBWKYRRRYYYYYYYYYK",
+    ".KWWBBBBBWWBBBBWWKYDRRRDDDDDDDYK",
+    ".KWBBBBBBWWWWWWWWKYYYYRRRYYYYYYK",
+    ".KWBBBBBWWWWWWWWWKYDDDDRRRDDYYYK",
+    ".KWBBBBWWWWWWWWWWKYYYYYYRRRYYYYK",
+    ".KWWWWWWWWWWWWWWWKYDDDDDDDRRRYYK",
+    ".KWWWWWWWWWWWWWWWKYYYYYYYYYRRRYK",
+    ".KWWWWWWWWWWWWWWWKYYYYYYYYYYRRRK",
+    ".KWWWWWWWWWWWWWWWWKYYKKKKKKKKKK.",
+    ".KWWWWWWWWWWWWWWWWKYYKD.........",
+    ".KKKKKKKKKKKKKKKKKKYKKD.........",
+    "..DDDDDDDDDDDDDDDDKKDDD.........",
+    "................................",
 };
+// clang-format on
 
 // The same picture drawn for 48 pixels: its lines one pixel wide, as in the
 // 32-pixel one, where scaling that one by 1.5 would make some two.
+// clang-format off
 const char* const kAppIcon48Rows[kAppIcon48Size] = {
     "................................................",
     ".KKKKKKKKKKKKKKKKKKKKKKKK.......................",
@@ -70,6 +94,7 @@ const char* const kAppIcon48Rows[kAppIcon48Size] = {
     "................................................",
     "................................................",
 };
+// clang-format on
 
 const IconColor kAppIconPalette[] = {
     {'.', true, 0x000000},  {'K', false, 0x000000}, // outlines

@@ -134,8 +134,7 @@ RECT MenuItemOnScreen(HMENU menu, int position, int x, int y)
     if (!object || position < 0 || static_cast<std::size_t>(position) >= object->items.size())
         return {};
     const RECT box = LayOutMenu(*object).items[std::size_t(position)];
-    return RECT {x + ToScreen(box.left), y + ToScreen(box.top), x + ToScreen(box.right),
-                 y + ToScreen(box.bottom)};
+    return RECT {x + ToScreen(box.left), y + ToScreen(box.top), x + ToScreen(box.right), y + ToScreen(box.bottom)};
 }
 
 POINT SubmenuOrigin(HMENU menu, int position, int x, int y)
