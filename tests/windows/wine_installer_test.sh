@@ -51,6 +51,10 @@ active_setup_key='HKLM\Software\Microsoft\Active Setup\Installed Components\{935
 profile_list_key='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\ProfileList'
 version="$("$repo/scripts/version.sh")"
 win_ini="$WINEPREFIX/drive_c/windows/win.ini"
+# The settings are looked for in WIN.INI: a fallback file of the program's
+# own, which the window test leaves where WIN.INI was read-only, would take
+# them instead.
+rm -f "$user_dir/AppData/Roaming/Odelix/win.ini"
 make_work wine-installer
 odelix_pid=""
 program_pid=""
