@@ -27,6 +27,8 @@
 namespace platform {
 namespace {
 
+// ---- the surfaces and their SDL windows ----
+
 struct SdlSurface {
     SDL_Window* window = nullptr;
     // The frame's size; the window is `scale` times as wide and high.
@@ -136,6 +138,8 @@ void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
     out.x = left + x;
     out.y = top + y;
 }
+
+// ---- opening SDL, the screen and its monitors ----
 
 bool IsSet(const char* variable)
 {
@@ -248,6 +252,8 @@ int ScreenScale()
 }
 
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
+
+// ---- the windows ----
 
 // As HWND_TOPMOST does, a window made topmost goes to the top of the
 // topmost windows: a window manager that moves it into its layer of windows
@@ -427,6 +433,8 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_UpdateWindowSurface(window);
 }
 
+// ---- the X windows behind SDL's, and the menu's grab ----
+
 // X11 details of a surface; false when it is not an X11 window.
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window)
 {
@@ -463,6 +471,8 @@ void CaptureOutside(SurfaceId id)
 {
     Grab().CaptureOutside(id);
 }
+
+// ---- events, and waiting for them ----
 
 bool Translate(const SDL_Event& in, BackendEvent& out)
 {
@@ -645,6 +655,8 @@ void WaitEvent(int milliseconds, std::span<const int> wakeDescriptors)
             return;
     }
 }
+
+// ---- drops, moves and the pointer ----
 
 // On X a window that takes no files names a proxy that refuses the drags.
 void SetDropTarget(SurfaceId id, bool accepts)

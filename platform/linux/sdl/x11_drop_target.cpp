@@ -357,7 +357,7 @@ void Handle(Receiver& r, const XEvent& event)
     }
 }
 
-// ---- the hook on SDL's connection
+// ---- the hook on SDL's connection ----
 //
 // The most fragile lines of the window system.  SDL offers no way to keep
 // its own XDND code (which lost lists over 256 KiB in 2.26) from the drag
