@@ -38,10 +38,12 @@ public:
         errno = error;
     }
 
-    // Closes the descriptor and tells whether that went well, for a file
-    // written: an interrupted close has closed it all the same.
+    // Closes the descriptor now and tells whether that went well, for a
+    // file written: an interrupted close has closed it all the same.
     bool Close()
     {
+        if (!Valid())
+            return true;
         const int fd = std::exchange(fd_, -1);
         return close(fd) == 0 || errno == EINTR;
     }
