@@ -79,6 +79,7 @@ set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
   platform/linux/sdl/x11_drop_refusal.cpp
   platform/linux/sdl/x11_drop_target.cpp
   platform/linux/sdl/x11_errors.cpp
+  platform/linux/sdl/x11_pointer_grab.cpp
   platform/linux/sdl/x11_window_manager.cpp
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp

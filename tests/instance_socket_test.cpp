@@ -27,11 +27,13 @@
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
+#include "platform/linux/services/unique_fd.h"
 #include "platform/linux/window/instance_request.h"
 #include "tests/support/window_mode.h"
 
 namespace {
 
+using platform::UniqueFd;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDisplay = ":instance-socket-test";
@@ -52,22 +54,6 @@ long MillisecondsSince(Clock::time_point start)
 {
     return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd(const Fd&) = delete;
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // A request for the main window: the header, the class name, no title,
 // then `data`, of which the header announces `announced` bytes.
@@ -127,9 +113,9 @@ protected:
     }
 
     // A connection to the window's socket, not blocking.
-    Fd Connect() const
+    UniqueFd Connect() const
     {
-        Fd connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        UniqueFd connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         const std::string path = runtime_ / (std::string("odelix-") + kDisplay + ".sock");
@@ -153,7 +139,7 @@ protected:
     // its turns, and reads the answer; nothing after 10 s.
     std::optional<std::int64_t> Exchange(const std::string& request)
     {
-        Fd connection = Connect();
+        UniqueFd connection = Connect();
         fcntl(connection.Get(), F_SETFL, 0);
         const timeval bound {10, 0};
         setsockopt(connection.Get(), SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
@@ -196,7 +182,7 @@ private:
 };
 
 // Whether the window has let the connection go (end of file).
-bool LetGo(const Fd& connection)
+bool LetGo(const UniqueFd& connection)
 {
     char byte = 0;
     return recv(connection.Get(), &byte, 1, MSG_DONTWAIT) == 0;
@@ -204,7 +190,7 @@ bool LetGo(const Fd& connection)
 
 TEST_F(InstanceSocketTest, SendersThatStallHoldUpNeitherTheWindowNorAStartBesideThem)
 {
-    std::vector<Fd> stalled;
+    std::vector<UniqueFd> stalled;
     for (int i = 0; i < 20; ++i) {
         stalled.push_back(Connect());
         const std::string header = Request("", 1000).substr(0, sizeof(platform::RequestHeader));
@@ -215,14 +201,14 @@ TEST_F(InstanceSocketTest, SendersThatStallHoldUpNeitherTheWindowNorAStartBeside
     ASSERT_TRUE(answer.has_value()) << "the start beside 20 stalled senders got no answer in 10 s";
     EXPECT_EQ(*answer, TRUE);
     EXPECT_EQ(WaitingNames(), 3u);
-    for (const Fd& connection : stalled)
+    for (const UniqueFd& connection : stalled)
         EXPECT_FALSE(LetGo(connection)) << "the start was served only after a stalled sender was let go";
     // Liveness, not speed: one turn that waited out a stalled sender would
     // take seconds.
     EXPECT_LT(longestTurn, 500) << "ms of the window's longest turn";
 
     const Clock::time_point start = Clock::now();
-    for (const Fd& connection : stalled) {
+    for (const UniqueFd& connection : stalled) {
         while (!LetGo(connection) && MillisecondsSince(start) < 10000)
             Turn();
         EXPECT_TRUE(LetGo(connection)) << "a stalled sender is still held after 10 s";
@@ -235,7 +221,7 @@ TEST_F(InstanceSocketTest, TheWindowHoldsABoundedNumberOfBytesForUnfinishedReque
     // Eight senders each send all but the last byte of the largest request.
     constexpr int kSenders = 8;
     const std::string request = Request(std::string(platform::kLargestData, 'a'));
-    std::vector<Fd> senders;
+    std::vector<UniqueFd> senders;
     std::vector<std::size_t> sent(kSenders, 0);
     for (int i = 0; i < kSenders; ++i)
         senders.push_back(Connect());

@@ -42,8 +42,8 @@
 //                                                                        it is complete
 //   SetClassLongPtr                       platform/windows (a new brush  window/
 //                                         erases at the next paint)
-//   the command tail, standard error      platform/windows,              the C++ runtime (argv,
-//                                         platform/common/command_tail   std::cerr)
+//   the command tail, standard error      platform/windows,              the C library (argv, and
+//                                         platform/common/command_tail   stderr through fwrite)
 //
 // On Windows this header gives way to the system's own and to the few
 // services of our layer that keep the system's names (platform/api/windows/);

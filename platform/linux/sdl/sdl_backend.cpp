@@ -19,12 +19,15 @@
 #include "platform/linux/sdl/x11_drop_refusal.h"
 #include "platform/linux/sdl/x11_drop_target.h"
 #include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/sdl/x11_pointer_grab.h"
 #include "platform/linux/sdl/x11_window_manager.h"
 #include "platform/linux/window/display_backend.h"
 #include "platform/linux/window/screen_scale.h"
 
 namespace platform {
 namespace {
+
+// ---- the surfaces and their SDL windows ----
 
 struct SdlSurface {
     SDL_Window* window = nullptr;
@@ -44,8 +47,6 @@ struct SdlState {
     // is complete.
     std::vector<std::string> dropping;
     Uint32 dropWindow = 0;
-    // The pop-up menu holding the pointer and keyboard grab; 0 when none.
-    SurfaceId grabbing = 0;
     // The window of the last pointer motion SDL reported.
     Uint32 motionWindow = 0;
     // On X, from the end of SDL's start to the end of SDL: it replaces the
@@ -55,8 +56,6 @@ struct SdlState {
     // The surface whose drag went to the window manager: the release that
     // ends it is no click.
     SurfaceId handedMove = 0;
-    // The menu's grab of the pointer could not be had.
-    bool captureLost = false;
 };
 
 SdlState& State()
@@ -139,6 +138,8 @@ void ScreenPoint(Uint32 windowId, int x, int y, BackendEvent& out)
     out.x = left + x;
     out.y = top + y;
 }
+
+// ---- opening SDL, the screen and its monitors ----
 
 bool IsSet(const char* variable)
 {
@@ -252,6 +253,8 @@ int ScreenScale()
 
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window);
 
+// ---- the windows ----
+
 // As HWND_TOPMOST does, a window made topmost goes to the top of the
 // topmost windows: a window manager that moves it into its layer of windows
 // "above" may put it under those already there.
@@ -262,46 +265,20 @@ void MakeTopmost(SDL_Window* window, bool topmost)
         SDL_RaiseWindow(window);
 }
 
-// The window holding the X keyboard focus, and the display it is on.
-struct XFocus {
+// The display of the first surface that is an X window; null when none.
+Display* AnyX11Display()
+{
     Display* display = nullptr;
     Window window = None;
-};
-
-XFocus CurrentFocus()
-{
-    XFocus focus;
-    Window own = None;
     for (const auto& [id, surface] : State().surfaces)
-        if (X11WindowOf(id, focus.display, own)) {
-            int revert = 0;
-            XGetInputFocus(focus.display, &focus.window, &revert);
-            return focus;
-        }
-    return XFocus {};
-}
-
-// Without a window manager SDL gives every window it shows the keyboard
-// focus, to fall to nobody when that window goes away; a menu, which only
-// grabs the keyboard while it is open, hands it straight back.
-void KeepFocusFrom(SurfaceId menu, const XFocus& before)
-{
-    Display* display = nullptr;
-    Window window = None;
-    if (!before.display || before.window == None || before.window == PointerRoot || !X11WindowOf(menu, display, window))
-        return;
-    Window now = None;
-    int revert = 0;
-    XGetInputFocus(display, &now, &revert);
-    if (now == window) {
-        XSetInputFocus(display, before.window, RevertToParent, CurrentTime);
-        XFlush(display);
-    }
+        if (X11WindowOf(id, display, window))
+            return display;
+    return nullptr;
 }
 
 SurfaceId CreateSurface(const SurfaceShape& shape)
 {
-    const XFocus focusBefore = shape.popupMenu ? CurrentFocus() : XFocus {};
+    const x11::Focus focusBefore = shape.popupMenu ? x11::CurrentFocus(AnyX11Display()) : x11::Focus {};
     // A window is created ordinary and made topmost once it is shown: some
     // window managers (IceWM) keep for good the "above" state of a window
     // mapped with it, and the menu could not take it away again.
@@ -320,17 +297,19 @@ SurfaceId CreateSurface(const SurfaceShape& shape)
     SDL_SetWindowPosition(window, shape.x, shape.y);
     if (shape.topmost)
         MakeTopmost(window, true);
-    if (shape.popupMenu)
-        KeepFocusFrom(id, focusBefore);
+    Display* display = nullptr;
+    Window xWindow = None;
+    if (shape.popupMenu && X11WindowOf(id, display, xWindow))
+        x11::KeepFocusFrom(display, xWindow, focusBefore);
     return id;
 }
 
-void CaptureOutside(SurfaceId id);
+x11::MenuGrab& Grab();
 
 void DestroySurface(SurfaceId id)
 {
-    if (State().grabbing == id)
-        CaptureOutside(0);
+    if (Grab().Holder() == id)
+        Grab().CaptureOutside(0);
     auto found = State().surfaces.find(id);
     if (found == State().surfaces.end())
         return;
@@ -454,6 +433,8 @@ void Present(SurfaceId id, const std::uint32_t* pixels, int width, int height)
     SDL_UpdateWindowSurface(window);
 }
 
+// ---- the X windows behind SDL's, and the menu's grab ----
+
 // X11 details of a surface; false when it is not an X11 window.
 bool X11WindowOf(SurfaceId id, Display*& display, Window& window)
 {
@@ -478,105 +459,31 @@ SurfaceId SurfaceOfX11Window(Window window)
     return 0;
 }
 
-// Grabs the pointer for the surface; false when it cannot be had.
-bool GrabPointer(SurfaceId id)
+// The menu's grab of the pointer and the keyboard; its raw X events come
+// as SDL_SYSWMEVENT.
+x11::MenuGrab& Grab()
 {
-    Display* display = nullptr;
-    Window window = 0;
-    if (!X11WindowOf(id, display, window))
-        return false;
-    constexpr unsigned kPointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    const bool grabbed = XGrabPointer(display, window, True, kPointerEvents, GrabModeAsync, GrabModeAsync, None, None,
-                                      CurrentTime) == GrabSuccess;
-    XFlush(display);
-    return grabbed;
+    static x11::MenuGrab grab {x11::SurfaceWindows {X11WindowOf, SurfaceOfX11Window}};
+    return grab;
 }
 
-// SDL reports no click outside its windows; a grab of the pointer brings
-// them, with their true place in the raw X events.
 void CaptureOutside(SurfaceId id)
 {
-    SdlState& state = State();
-    Display* display = nullptr;
-    Window window = 0;
-    if (state.grabbing && X11WindowOf(state.grabbing, display, window)) {
-        XUngrabPointer(display, CurrentTime);
-        XUngrabKeyboard(display, CurrentTime);
-        XFlush(display);
-        // SDL's own reports of the presses the menu took raw (the one that
-        // ended it among them) would otherwise reach the windows below.
-        SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
-    }
-    state.grabbing = 0;
-    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-    if (!id || !X11WindowOf(id, display, window))
-        return;
-    // A grab fails while another program holds one (or the window is not
-    // yet on the screen); it is tried again for a little while.
-    constexpr int kAttempts = 250;
-    bool grabbed = GrabPointer(id);
-    for (int attempt = 0; attempt < kAttempts && !grabbed; ++attempt) {
-        SDL_Delay(2);
-        grabbed = GrabPointer(id);
-    }
-    state.captureLost = !grabbed;
-    XGrabKeyboard(display, window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-    XFlush(display);
-    state.grabbing = id;
-    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    Grab().CaptureOutside(id);
 }
 
-bool TranslateGrabbed(const XEvent& in, BackendEvent& out)
-{
-    switch (in.type) {
-    case ButtonPress:
-    case ButtonRelease:
-        // A grab taken while a button was held (the right button that
-        // opened the menu) ends when it is let go, as X ends the implicit
-        // grab of a press; it is taken anew.
-        if (in.type == ButtonRelease && !GrabPointer(State().grabbing)) {
-            out.kind = BackendEventKind::CaptureLost;
-            out.surface = State().grabbing;
-            return true;
-        }
-        if (in.xbutton.button > Button3)
-            return false;
-        out.kind = BackendEventKind::MouseButton;
-        out.down = in.type == ButtonPress;
-        out.button = in.xbutton.button == Button1 ? MouseButton::Left
-            : in.xbutton.button == Button3        ? MouseButton::Right
-                                                  : MouseButton::Middle;
-        out.x = in.xbutton.x_root;
-        out.y = in.xbutton.y_root;
-        out.surface = SurfaceOfX11Window(in.xbutton.window);
-        return true;
-    case FocusOut:
-        // The focus going elsewhere (a click on another program, or on a
-        // Wayland desktop's own windows, which no X grab sees) ends the
-        // menu; the grab's own moves of the focus do not.
-        if (in.xfocus.mode != NotifyNormal && in.xfocus.mode != NotifyWhileGrabbed)
-            return false;
-        if (!x11::FocusLeftProgram(in.xfocus.display, [](Window w) { return SurfaceOfX11Window(w) != 0; }))
-            return false;
-        out.kind = BackendEventKind::CaptureLost;
-        out.surface = State().grabbing;
-        return true;
-    default:
-        return false;
-    }
-}
+// ---- events, and waiting for them ----
 
 bool Translate(const SDL_Event& in, BackendEvent& out)
 {
     out = BackendEvent {};
     // While a menu holds the grab, the buttons' events come raw from X.
     // Motion comes through SDL (from XInput 2), over the program's windows.
-    const bool grabbed = State().grabbing != 0;
+    const bool grabbed = Grab().Holder() != 0;
     switch (in.type) {
     case SDL_SYSWMEVENT:
-
         return grabbed && in.syswm.msg && in.syswm.msg->subsystem == SDL_SYSWM_X11 &&
-            TranslateGrabbed(in.syswm.msg->msg.x11.event, out);
+            Grab().Translate(in.syswm.msg->msg.x11.event, out);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (grabbed)
@@ -687,13 +594,8 @@ bool TakeReceivedDrop(BackendEvent& event)
 
 bool NextEvent(BackendEvent& event)
 {
-    if (State().captureLost && State().grabbing) {
-        State().captureLost = false;
-        event = BackendEvent {};
-        event.kind = BackendEventKind::CaptureLost;
-        event.surface = State().grabbing;
+    if (Grab().TakeLost(event))
         return true;
-    }
     x11::AnswerRefusedDrags();
     if (TakeReceivedDrop(event))
         return true;
@@ -753,6 +655,8 @@ void WaitEvent(int milliseconds, std::span<const int> wakeDescriptors)
             return;
     }
 }
+
+// ---- drops, moves and the pointer ----
 
 // On X a window that takes no files names a proxy that refuses the drags.
 void SetDropTarget(SurfaceId id, bool accepts)

@@ -12,6 +12,8 @@ namespace platform::x11 {
 void RefuseDrops(::Display* sdlDisplay, Window window, bool refuse);
 // Answers a drag message sent to a refusing window itself, past its proxy;
 // false when the window takes drops or the message is no drag message.
+// Called from the hook on SDL's connection (x11_drop_target.cpp), it makes
+// no request on that connection.
 bool AnswerRefusedDrag(const XClientMessageEvent& message);
 // Forgets a window that refused drops and is gone.
 void ForgetWindow(Window window);

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <X11/Xatom.h>
-// XESetWireToEvent; its min and max macros would hide std's.
+// XESetWireToEvent, libX11's hook for extensions, which is declared only
+// with the Display's insides (see the note on the hook below); the
+// header's min and max macros would hide std's.
 #include <X11/Xlibint.h>
 #undef min
 #undef max
@@ -355,6 +357,32 @@ void Handle(Receiver& r, const XEvent& event)
     }
 }
 
+// ---- the hook on SDL's connection ----
+//
+// The most fragile lines of the window system.  SDL offers no way to keep
+// its own XDND code (which lost lists over 256 KiB in 2.26) from the drag
+// messages sent to its windows, nor to answer a drag for a window that
+// takes no files: SDL_SYSWMEVENT shows an event only after SDL has acted
+// on it.  So the drag messages are taken out one step before SDL reads
+// them: XESetWireToEvent replaces, for SDL's Display only, libX11's
+// conversion of each ClientMessage from the bytes on the wire into an
+// XEvent; a conversion that returns False keeps the event out of the queue
+// SDL reads.  The previous conversion (libX11's own) is kept and called
+// first, so every other client message reaches SDL unchanged.
+//
+// The filter runs inside libX11's reading of SDL's connection, with that
+// Display locked: it answers only on the program's own other connections
+// (the receiver's, the refusal's), never with a request on SDL's.
+//
+// What would break it, silently for the program (the drops would go back
+// to SDL's own code, with its limits): SDL reading its events through XCB
+// itself, or a libX11 that reads events past its wire-to-event table,
+// bypass the hook; SDL opening another Display for its windows, or a
+// second SDL_Init in one process (the hook is set once, on the first
+// Display), leave the new one without it; another library setting the hook
+// for ClientMessage later without calling on the one it replaces cuts the
+// filter out.  The real-window tests under X (real_window, big_drop,
+// busy_window, wayland_window) fail when the hook is not set.
 using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
 WireToEvent& SdlClientMessages()
 {

@@ -10,31 +10,11 @@
 
 #include "platform/api/error_text.h"
 #include "platform/linux/services/last_error.h"
+#include "platform/linux/services/unique_fd.h"
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int descriptor) : descriptor_(descriptor) {}
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    ~OwnedDescriptor()
-    {
-        if (descriptor_ >= 0)
-            close(descriptor_);
-    }
-    int Get() const { return descriptor_; }
-    int Release()
-    {
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        return descriptor;
-    }
-
-private:
-    int descriptor_;
-};
+using platform::UniqueFd;
 
 bool MadeByTrustedUser(const struct stat& link)
 {
@@ -45,7 +25,7 @@ bool MadeByTrustedUser(const struct stat& link)
 // itself, or where a link made by the user or root leads.
 int OpenLastPart(int parent, const std::string& last)
 {
-    OwnedDescriptor entry(openat(parent, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd entry(openat(parent, last.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (entry.Get() < 0) {
         FailFromErrno();
         return -1;
@@ -105,7 +85,7 @@ FolderOfName::FolderOfName(const std::string& path)
     const std::string parent(parentEnd == std::string_view::npos ? std::string_view(".")
                                  : parentEnd == 0                ? std::string_view("/")
                                                                  : folder.substr(0, parentEnd));
-    OwnedDescriptor above(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd above(open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (above.Get() < 0) {
         FailFromErrno();
         return;

@@ -25,6 +25,7 @@
 #include "platform/api/win_api.h"
 #include "platform/linux/services/last_error.h"
 #include "platform/linux/services/profile_text.h"
+#include "platform/linux/services/unique_fd.h"
 
 namespace {
 
@@ -104,32 +105,7 @@ std::optional<std::string> ResolvedPath(std::string path)
 
 // ---- reading and writing the file ----
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    // Keeps errno, which still tells why the caller gave up.
-    ~UniqueFd()
-    {
-        const int error = errno;
-        if (fd_ >= 0)
-            close(fd_);
-        errno = error;
-    }
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    bool Close()
-    {
-        const int fd = std::exchange(fd_, -1);
-        return close(fd) == 0 || errno == EINTR;
-    }
-
-private:
-    int fd_;
-};
+using platform::UniqueFd;
 
 // What tells one state of a file from another: a replacement is another
 // inode, and every change in place moves the change time, which no program

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/api/win_api.h"
+#include "platform/linux/services/unique_fd.h"
 
 extern char** environ;
 
@@ -59,6 +60,8 @@ std::optional<std::string> FindProgram(std::string_view name)
 
 namespace {
 
+using platform::UniqueFd;
+
 constexpr UINT kStarted = 33;
 constexpr UINT kOutOfResources = 0;
 constexpr UINT kNotStarted = ERROR_FILE_NOT_FOUND;
@@ -68,44 +71,16 @@ UINT ResultForErrno(int error)
     return error == ENOMEM || error == EAGAIN || error == EMFILE || error == ENFILE ? kOutOfResources : kNotStarted;
 }
 
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-
-    int Get() const { return fd_; }
-    void Close()
-    {
-        if (fd_ >= 0)
-            close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_ = -1;
-};
-
 // Moves a descriptor above the standard three, so that closing everything
 // above 2 in the child is a clean cut around it.
-bool LiftAboveStandard(Fd& fd)
+bool LiftAboveStandard(UniqueFd& fd)
 {
     if (fd.Get() > 2)
         return true;
     const int lifted = fcntl(fd.Get(), F_DUPFD_CLOEXEC, 3);
     if (lifted < 0)
         return false;
-    fd = Fd(lifted);
+    fd = UniqueFd(lifted);
     return true;
 }
 
@@ -182,8 +157,8 @@ UINT WinExec(LPCSTR lpCmdLine, UINT /*uCmdShow*/)
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0)
         return ResultForErrno(errno);
-    Fd reading(ends[0]);
-    Fd writing(ends[1]);
+    UniqueFd reading(ends[0]);
+    UniqueFd writing(ends[1]);
     if (!LiftAboveStandard(reading) || !LiftAboveStandard(writing))
         return ResultForErrno(errno);
 
@@ -204,7 +179,7 @@ UINT WinExec(LPCSTR lpCmdLine, UINT /*uCmdShow*/)
         _exit(0);
     }
 
-    writing.Close();
+    writing.Reset();
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
 

@@ -29,6 +29,7 @@
 #include "platform/common/ascii_case.h"
 #include "platform/linux/services/instance_lock.h"
 #include "platform/linux/services/last_error.h"
+#include "platform/linux/services/unique_fd.h"
 #include "platform/linux/window/instance_request.h"
 #include "platform/linux/window/window_objects.h"
 
@@ -49,35 +50,6 @@ constexpr std::size_t kMostHeldBytes = 16u << 20;
 // While bytes keep coming, one turn of the window reads on for this long.
 constexpr DWORD kReadSliceMilliseconds = 30;
 constexpr std::size_t kReadChunk = 64u << 10;
-
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    ~UniqueFd() { Reset(); }
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    void Reset()
-    {
-        if (fd_ >= 0)
-            close(std::exchange(fd_, -1));
-    }
-
-private:
-    int fd_ = -1;
-};
 
 // Milliseconds left until `deadline` (a GetTickCount() value), at least 0.
 int Remaining(DWORD deadline)

@@ -24,6 +24,8 @@ constexpr int kMoveStepMilliseconds = 5;
 // Windows' shortest timer interval; a shorter one is raised to it.
 constexpr UINT kShortestTimerMilliseconds = 10;
 
+// ---- the queue and its timers ----
+
 struct Timer {
     HWND window;
     UINT_PTR id;
@@ -65,6 +67,8 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     PostMessage(window, message, wParam, lParam);
 }
+
+// ---- display events routed to the windows ----
 
 // The client point of a window under a screen point: the frame pixel whose
 // block holds it.
@@ -229,6 +233,8 @@ void PumpDisplay()
         RouteEvent(event);
 }
 
+// ---- due timers, pending paints and the move loop ----
+
 bool IsDue(const Timer& timer, DWORD now)
 {
     return static_cast<std::int32_t>(now - timer.due) >= 0;
@@ -351,6 +357,8 @@ void RunModalLoop(const bool& done)
 
 } // namespace platform
 
+// ---- posting and sending ----
+
 BOOL PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 {
     if (hWnd && !platform::IsLiveWindow(hWnd)) {
@@ -392,6 +400,8 @@ LRESULT SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UI
         *lpdwResult = static_cast<ULONG_PTR>(result);
     return TRUE;
 }
+
+// ---- taking messages and waiting for them ----
 
 BOOL PeekMessage(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg)
 {
@@ -502,6 +512,8 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     }
 }
 
+// ---- translating and dispatching ----
+
 void PostQuitMessage(int nExitCode)
 {
     PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(nExitCode), 0);
@@ -587,6 +599,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
 }
+
+// ---- timers and the capture ----
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {

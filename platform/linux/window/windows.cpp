@@ -194,6 +194,8 @@ void PresentFrame(HWND topLevel)
 
 using platform::TheRegistry;
 
+// ---- window classes ----
+
 ATOM RegisterClass(const WNDCLASS* lpWndClass)
 {
     platform::RegisterSystemClasses();
@@ -233,6 +235,8 @@ BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE)
     registry.classes.erase(found);
     return TRUE;
 }
+
+// ---- making and ending windows ----
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
                     int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE, LPVOID)
@@ -357,6 +361,8 @@ BOOL DestroyWindow(HWND hWnd)
     return TRUE;
 }
 
+// ---- finding, showing, titles and state ----
+
 HWND FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName)
 {
     if (HWND local = platform::FindLocalWindow(lpClassName, lpWindowName))
@@ -436,6 +442,8 @@ BOOL IsWindowEnabled(HWND hWnd)
 {
     return platform::IsLiveWindow(hWnd) && hWnd->enabled ? TRUE : FALSE;
 }
+
+// ---- places and sizes ----
 
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect)
 {
