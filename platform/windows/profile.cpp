@@ -148,8 +148,7 @@ private:
 
 bool WritePrivate(const std::wstring& path, LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    if (section == nullptr || profile::HasLineBreak(section) || profile::HasLineBreak(key) ||
-        profile::HasLineBreak(value)) {
+    if (section == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -181,6 +180,11 @@ UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
 {
+    // Refused before WIN.INI too, whose service would write the broken lines.
+    if (profile::HasLineBreak(lpAppName) || profile::HasLineBreak(lpKeyName) || profile::HasLineBreak(lpString)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const std::wstring existing = ExistingPrivateProfile();
     if (!existing.empty())
         return WritePrivate(existing, lpAppName, lpKeyName, lpString);
