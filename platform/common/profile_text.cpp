@@ -172,8 +172,8 @@ template <typename Visit> void ForEachLine(std::string_view contents, Visit visi
         ForEachLineOfText(contents, visit);
 }
 
+// The lines of a text without its mark.
 Text ParseText(std::string_view contents)
-
 {
     Text profile;
     bool styleKnown = false;
