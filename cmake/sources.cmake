@@ -4,10 +4,11 @@
 get_filename_component(odelix_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # Helpers both platform sides share: the command tail, Windows-1252 text,
-# a profile file's text, file names made safe to show.
+# a profile file's text and its encodings, file names made safe to show.
 set(ODELIX_PLATFORM_COMMON_SOURCES
   platform/common/command_tail.cpp
   platform/common/cp1252.cpp
+  platform/common/profile_encoding.cpp
   platform/common/profile_text.cpp
   platform/common/shown_names.cpp
 )
@@ -62,7 +63,6 @@ set(ODELIX_LINUX_SERVICES_SOURCES
   platform/linux/services/overlapped_io.cpp
   platform/linux/services/processes.cpp
   platform/linux/services/profile.cpp
-  platform/linux/services/profile_text.cpp
   platform/linux/services/program_start.cpp
   platform/linux/services/registry.cpp
   platform/linux/services/version.cpp

@@ -86,14 +86,26 @@ std::map<std::pair<std::string, std::string>, std::string> Everything()
     return values;
 }
 
+// Names and values are NUL-terminated texts: a NUL in the file cannot be
+// told apart from the end of one.  In a file saved as UTF-16 that is a unit
+// of zero, not a zero byte.
+bool HoldsNul(std::string_view text)
+{
+    if (!text.starts_with("\xFF\xFE"))
+        return text.find('\0') != std::string_view::npos;
+    for (std::size_t at = 2; at + 1 < text.size(); at += 2) {
+        if (text[at] == '\0' && text[at + 1] == '\0')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    // Names and values are NUL-terminated texts: a NUL in the file cannot
-    // be told apart from the end of one.
-    if (text.find('\0') != std::string_view::npos)
+    if (HoldsNul(text))
         return 0;
     const fs::path profile = ConfigFolder() / "odelix" / "win.ini";
     std::ofstream(profile, std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(text.size()));

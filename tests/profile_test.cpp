@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -419,13 +420,62 @@ TEST_F(ProfileTest, ALinkedProfileIsReplacedWhereItLives)
     EXPECT_EQ(FolderEntries(config_ / "real"), std::vector<std::string> {"profile.ini"});
 }
 
+// A line break in a name or value would make lines the caller never wrote.
 TEST_F(ProfileTest, BadArgumentsAreRefused)
 {
+    const struct Case {
+        LPCSTR section;
+        LPCSTR key;
+        LPCSTR value;
+    } cases[] = {
+        {"S", "k", "1\n[T]\nx=2"}, {"S", "k", "1\r"},         {"S", "k\r\nx", "1"},
+        {"S\n", "k", "1"},         {"S\r", nullptr, nullptr}, {nullptr, "k", "1"},
+    };
     Store("[S]\nk=1\n");
-    EXPECT_FALSE(WriteProfileString("S", "k", "1\n[T]\nx=2"));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(WriteProfileString(nullptr, "k", "1"));
+    for (const Case& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
     EXPECT_EQ(Stored(), "[S]\nk=1\n");
+}
+
+// A file saved with a byte-order mark (Notepad's "UTF-8" and "Unicode") is
+// read from its first section on, as UTF-8, and written back as it came.
+TEST_F(ProfileTest, AMarkedFileIsReadAndKeepsItsEncoding)
+{
+    const auto asIs = [](const std::string& ascii) { return ascii; };
+    const auto utf16 = [](const std::string& ascii) {
+        std::string bytes;
+        for (char c : ascii)
+            bytes += std::string {c, '\0'};
+        return bytes;
+    };
+    const std::string name = "\xC3\x9C\xF0\x9F\x98\x80"; // U+00DC U+1F600
+    const struct Case {
+        const char* encoding;
+        std::string mark;
+        std::function<std::string(const std::string&)> encode;
+        std::string name; // in the encoding
+    } cases[] = {
+        {"8-bit", "", asIs, name},
+        {"UTF-8", "\xEF\xBB\xBF", asIs, name},
+        {"UTF-16", "\xFF\xFE", utf16, std::string("\xDC\x00\x3D\xD8\x00\xDE", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const std::string head = c.mark + c.encode("[S]\r\nk=5\r\nname=") + c.name + c.encode("\r\n");
+        Store(head + c.encode("[T]\r\nt=1\r\n"));
+        EXPECT_EQ(GetProfileInt("S", "k", 0), 5u);
+        EXPECT_EQ(String("S", "name"), name);
+        char list[16];
+        EXPECT_EQ(std::string(list, GetProfileString(nullptr, nullptr, "", list, sizeof list)),
+                  std::string("S\0T\0", 4));
+
+        ASSERT_TRUE(WriteProfileString("S", "added", "2"));
+        EXPECT_EQ(Stored(), head + c.encode("added=2\r\n[T]\r\nt=1\r\n"));
+        EXPECT_EQ(GetProfileInt("S", "added", 0), 2u);
+    }
 }
 
 } // namespace

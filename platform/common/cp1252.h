@@ -20,6 +20,8 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // (Unicode 15, table 3-7: no overlongs, no surrogates, nothing above
 // U+10FFFF).
 std::size_t DecodeUtf8(std::string_view text, std::size_t at, char32_t& c);
+// Appends the UTF-8 sequence of code point c (at most U+10FFFF).
+void AppendUtf8(std::string& text, char32_t c);
 
 // Windows-1252 text as UTF-8 (for the display's window titles).
 std::string Cp1252ToUtf8(std::string_view text);

@@ -1,44 +1,66 @@
-// A profile's text (a WIN.INI-style file of [sections] and key=value lines)
-// and the changes WriteProfileString makes to it, every other byte kept as
-// it was.  Both platform sides write their profile files through it, so
-// that a file is always replaced whole.
+// The text of a profile (WIN.INI) as the profile services read and change
+// it: "[Section]" headers, "key=value" entries and everything else kept as
+// it stands, line endings and the file's encoding included.  Names match
+// without regard to ASCII case; where a section or key occurs twice the
+// first counts.  Both platform sides write their profile files through it,
+// each replacing a file whole.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace platform::profile {
 
-struct ProfileLine {
+struct Line {
     std::string text;        // without its ending
-    std::string_view ending; // "\n", "\r\n", "\r" at the end, or "" for a last line without one
+    std::string_view ending; // "\n", "\r\n", "\r" for a last line ended so, or ""
 };
 
-struct ProfileText {
-    std::vector<ProfileLine> lines;
-    std::string_view ending = "\n"; // for lines added here: the first line's
+struct Text {
+    std::vector<Line> lines;
+    std::string_view ending = "\n"; // of the first line; for lines added
+    std::string_view mark;          // the file's byte-order mark, see profile_encoding.h
 };
 
-ProfileText ParseProfile(const std::string& contents);
-std::string JoinProfile(const ProfileText& profile);
+// ---- reading: one pass over the file's bytes, keeping only what is asked
+// (a UTF-16 file is made UTF-8 first)
 
-std::string_view TrimmedBlanks(std::string_view text);
+struct Entry {
+    std::string key;   // as the file spells it
+    std::string value; // trimmed, without the quotes around it
+};
 
-// The key's value in the section (either compared without letter case),
-// without the quotes around it; nothing when it is not there.
-std::optional<std::string> ProfileValue(const ProfileText& profile, std::string_view section, std::string_view key);
-// The sections' names, and the keys of one section, each once.
-std::vector<std::string_view> ProfileSections(const ProfileText& profile);
-std::vector<std::string_view> ProfileKeys(const ProfileText& profile, std::string_view section);
+// The entries of a section, in the file's order; nothing when the file has
+// no such section.
+std::optional<std::vector<Entry>> SectionEntries(std::string_view contents, std::string_view section);
+// The distinct names of the sections.
+std::vector<std::string> SectionNames(std::string_view contents);
+// The value of the first entry of key, and the distinct keys; the views
+// point into entries.
+std::optional<std::string_view> Value(const std::vector<Entry>& entries, std::string_view key);
+std::vector<std::string_view> KeyNames(const std::vector<Entry>& entries);
+// A value read as GetProfileInt reads it: an optional sign and the decimal
+// digits that lead, wrapping as unsigned arithmetic does.
+std::uint32_t LeadingInteger(std::string_view value);
+// Names as the profile compares them: without regard to ASCII case.
+bool SameName(std::string_view a, std::string_view b);
+
+// ---- changing: every line kept as it stands
+
+// The file's bytes as lines of UTF-8 or 8-bit text, and those lines as the
+// file's bytes again.
+Text Parse(std::string_view contents);
+std::string Serialized(const Text& text);
 
 // Applies one WriteProfileString change: a null key removes the section, a
-// null value the key; false when nothing changed.
-bool ChangeProfile(ProfileText& profile, std::string_view section, const char* key, const char* value);
+// null value the key.  False when the text stays as it was.
+bool Change(Text& text, std::string_view section, const char* key, const char* value);
 
-// Whether a text holds CR or LF, which would make lines the caller never
-// wrote.
+// Whether a name or value holds CR or LF, which would make lines the caller
+// never wrote; WriteProfileString refuses it.
 bool HasLineBreak(const char* text);
 
-} // namespace platform
+} // namespace platform::profile

@@ -45,6 +45,8 @@ std::wstring PrivateProfilePath()
 
 namespace {
 
+namespace profile = platform::profile;
+
 std::wstring ExistingPrivateProfile()
 {
     std::wstring path = platform::PrivateProfilePath();
@@ -54,44 +56,6 @@ std::wstring ExistingPrivateProfile()
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return {};
     return path;
-}
-
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16Mark = "\xFF\xFE";
-
-// The file's text in UTF-8 and the mark it began with: a file the user
-// saved as UTF-16 (as Notepad's "Unicode") is kept so.
-struct FileText {
-    std::string text;
-    std::string_view mark;
-};
-
-FileText Decoded(std::string_view bytes)
-{
-    if (bytes.starts_with(kUtf16Mark)) {
-        std::wstring wide((bytes.size() - kUtf16Mark.size()) / 2, L'\0');
-        for (std::size_t i = 0; i < wide.size(); ++i) {
-            const auto low = static_cast<unsigned char>(bytes[kUtf16Mark.size() + 2 * i]);
-            const auto high = static_cast<unsigned char>(bytes[kUtf16Mark.size() + 2 * i + 1]);
-            wide[i] = static_cast<wchar_t>(low | (high << 8));
-        }
-        return {platform::Narrow(wide), kUtf16Mark};
-    }
-    if (bytes.starts_with(kUtf8Mark))
-        return {std::string(bytes.substr(kUtf8Mark.size())), kUtf8Mark};
-    return {std::string(bytes), {}};
-}
-
-std::string Encoded(const FileText& file)
-{
-    std::string bytes(file.mark);
-    if (file.mark != kUtf16Mark)
-        return bytes + file.text;
-    for (const wchar_t unit : platform::Widen(file.text)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>((unit >> 8) & 0xFF);
-    }
-    return bytes;
 }
 
 // The file's bytes; none when it is missing, nothing when it cannot be read.
@@ -184,20 +148,17 @@ private:
 
 bool WritePrivate(const std::wstring& path, LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    if (section == nullptr || platform::HasLineBreak(section) || platform::HasLineBreak(key) ||
-        platform::HasLineBreak(value)) {
+    if (section == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
     auto bytes = ReadWhole(path);
     if (!bytes)
         return FALSE;
-    FileText file = Decoded(*bytes);
-    platform::ProfileText profile = platform::ParseProfile(file.text);
-    if (!platform::ChangeProfile(profile, section, key, value))
+    profile::Text text = profile::Parse(*bytes);
+    if (!profile::Change(text, section, key, value))
         return TRUE;
-    file.text = platform::JoinProfile(profile);
-    return Replacement(path).Commit(Encoded(file));
+    return Replacement(path).Commit(profile::Serialized(text));
 }
 
 } // namespace
@@ -219,6 +180,11 @@ UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault)
 
 BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
 {
+    // Refused before WIN.INI too, whose service would write the broken lines.
+    if (profile::HasLineBreak(lpAppName) || profile::HasLineBreak(lpKeyName) || profile::HasLineBreak(lpString)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
     const std::wstring existing = ExistingPrivateProfile();
     if (!existing.empty())
         return WritePrivate(existing, lpAppName, lpKeyName, lpString);

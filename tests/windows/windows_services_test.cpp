@@ -194,6 +194,23 @@ TEST_F(ProfileFallbackTest, AnEmptyPrivateFileTakesTheWritesWinIniTheReads)
     EXPECT_EQ(GetProfileIntA(kSection, "x", 10), 1u);
 }
 
+// A line break would make lines the caller never wrote, in WIN.INI as in
+// the private file.
+TEST_F(ProfileFallbackTest, ALineBreakIsRefusedWhereverTheWriteGoes)
+{
+    for (const bool privateFile : {false, true}) {
+        SCOPED_TRACE(privateFile ? "the private file" : "WIN.INI");
+        if (privateFile)
+            WritePrivate("x", "1");
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(WriteProfileString(kSection, "x", "2\r\n[Injected]\r\ny=3"));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        EXPECT_FALSE(WriteProfileString(kSection, "x\n", "2"));
+        EXPECT_EQ(GetProfileIntA("Injected", "y", 10), 10u);
+        EXPECT_EQ(GetProfileInt(kSection, "x", 10), privateFile ? 1u : 10u);
+    }
+}
+
 // The private file is replaced whole and keeps what the change does not
 // touch: the other sections, its line endings, and the mark of a file saved
 // as UTF-8 or UTF-16.

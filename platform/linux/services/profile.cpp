@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/api/win_api.h"
+#include "platform/common/profile_text.h"
 #include "platform/linux/services/last_error.h"
-#include "platform/linux/services/profile_text.h"
 #include "platform/linux/services/unique_fd.h"
 
 namespace {
@@ -367,11 +367,6 @@ void SyncFolder(const std::string& folder)
         fsync(handle.Get());
 }
 
-bool HasLineBreak(LPCSTR text)
-{
-    return text != nullptr && std::strpbrk(text, "\r\n") != nullptr;
-}
-
 // ---- answers into the caller's buffer ----
 
 DWORD CopyString(std::string_view text, LPSTR buffer, DWORD size)
@@ -446,8 +441,7 @@ BOOL WriteProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // A line break would make lines the caller never wrote.
-    if (HasLineBreak(lpAppName) || HasLineBreak(lpKeyName) || HasLineBreak(lpString)) {
+    if (profile::HasLineBreak(lpAppName) || profile::HasLineBreak(lpKeyName) || profile::HasLineBreak(lpString)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
