@@ -261,7 +261,7 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
 // marker is found and no lyrics are exported, lyric events with a length of
 // up to two bytes (dropped, their time handed on) and other meta events
 // with a one-byte length, all with a
-// delta time of one or two bytes in its shortest form.  Their bytes go out
+// delta time of one to three bytes in its shortest form.  Their bytes go out
 // as they came in, but that each channel message gets its status also where
 // the source relied on running status, and that a delta time a removed
 // lyric's time joins is written anew.  Stops at the first event of any other
@@ -373,11 +373,19 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
             continue;
         }
         // A leading 0x80 is a longer form than needed, which is shortened on
-        // the careful path, as is a delta of three or four bytes.
+        // the careful path, as is a delta of four bytes.
         const auto second = static_cast<std::uint8_t>(w >> 8);
-        if (first == 0x80 || second >= 0x80)
+        if (first == 0x80)
             break;
-        if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+        if (second < 0x80) {
+            if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+                break;
+            continue;
+        }
+        const auto third = static_cast<std::uint8_t>(w >> 16);
+        if (third >= 0x80)
+            break;
+        if (!event.template operator()<3>(w, ((first & 0x7Fu) << 14) | ((second & 0x7Fu) << 7) | third))
             break;
     }
     state.runningStatus = static_cast<std::uint8_t>(runningStatus);
