@@ -573,11 +573,14 @@ bool Filter::PassData(const EventData& data)
 } // namespace
 
 // A file that fits in one run has its whole copy in one buffer; the buffers
-// for larger ones write a unit of kStreamBufferSize at least each time.
+// for larger ones write a unit of kWriteUnit at least each time: half the
+// read buffer, as the copy of a song is smaller than the song, and two such
+// buffers are the larger part of the program's memory.
 std::size_t CopyBufferSizeFor(std::size_t readBufferSize)
 {
+    constexpr std::size_t kWriteUnit = kStreamBufferSize / 2;
     const std::size_t run = kMaxGrowth * (std::min(readBufferSize, kRunBytes) + 2 * kWindowSize) + kEventHeadRoom;
-    return readBufferSize <= kRunBytes ? run : run + kStreamBufferSize;
+    return readBufferSize <= kRunBytes ? run : run + kWriteUnit;
 }
 
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics)
