@@ -1,5 +1,6 @@
 #include "app/process_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/failure_report.h"
@@ -63,12 +64,17 @@ OutputNames OutputNamesFor(const std::string& path)
 
 std::string LongFileName(const std::string& path)
 {
-    DWORD needed = GetLongPathName(path.c_str(), nullptr, 0);
-    if (needed == 0)
-        return {};
-    std::vector<char> buffer(needed, '\0');
-    DWORD length = GetLongPathName(path.c_str(), buffer.data(), needed);
-    if (length == 0 || length >= needed)
+    // Most names fit the first buffer, so that one look at the file does.
+    constexpr DWORD kFirstGuess = 1024;
+    std::vector<char> buffer(std::max<std::size_t>(kFirstGuess, path.size() + 1), '\0');
+    auto size = static_cast<DWORD>(buffer.size());
+    DWORD length = GetLongPathName(path.c_str(), buffer.data(), size);
+    if (length >= size) {
+        size = length;
+        buffer.assign(size, '\0');
+        length = GetLongPathName(path.c_str(), buffer.data(), size);
+    }
+    if (length == 0 || length >= size)
         return {};
     return std::string(buffer.data());
 }

@@ -173,7 +173,89 @@ void WritePhrase(SmfWriter& smf, std::minstd_rand& random, const SongShape& shap
         smf.SystemExclusive(0, kSysex);
 }
 
+// A random mix of events as sequencers write them: notes and controllers on
+// two channels a track (so that running status, which it uses where it can, is
+// common), program changes, pressure and pitch bends, lyrics and other meta
+// events, now and then a system exclusive message; a delta time of 0 for
+// half the events, one of three bytes for 7.5 % of them.
+void WriteRandomEvent(SmfWriter& smf, std::minstd_rand& engine, std::uint8_t& runningStatus, std::uint8_t track)
+{
+    // minstd_rand draws 31 bits.
+    const auto random = [&engine] { return static_cast<std::uint32_t>(engine()); };
+    const std::uint32_t deltaDraw = random() % 1000;
+    std::uint32_t delta = 0;
+    if (deltaDraw >= 925)
+        delta = 16384 + random() % (2097152 - 16384);
+    else if (deltaDraw >= 800)
+        delta = 128 + random() % (16384 - 128);
+    else if (deltaDraw >= 500)
+        delta = 1 + random() % 127;
+
+    const std::uint32_t kind = random() % 100;
+    if (kind < 8) {
+        smf.Meta(delta, kLyric, kSyllables[random() % std::size(kSyllables)]);
+        return;
+    }
+    if (kind < 10) {
+        constexpr std::uint8_t kText = 0x01;
+        constexpr std::uint8_t kMarkerType = 0x06;
+        if (random() % 2 == 0)
+            smf.Meta(delta, kTempo, "\x07\xA1\x20");
+        else
+            smf.Meta(delta, random() % 2 == 0 ? kText : kMarkerType, "Verse " + std::to_string(random() % 100));
+        return;
+    }
+    if (kind < 11) {
+        smf.SystemExclusive(delta, kSysex);
+        return;
+    }
+    const auto channel = static_cast<std::uint8_t>((track * 2 + random() % 2) & 0x0F);
+    const auto data = [&random] { return static_cast<std::uint8_t>(random() % 128); };
+    std::uint8_t status;
+    if (kind < 60)
+        status = 0x90;
+    else if (kind < 75)
+        status = 0x80;
+    else if (kind < 88)
+        status = 0xB0;
+    else if (kind < 92)
+        status = 0xC0;
+    else if (kind < 94)
+        status = 0xD0;
+    else
+        status = 0xE0;
+    status = static_cast<std::uint8_t>(status | channel);
+    const bool running = status == runningStatus;
+    runningStatus = status;
+    const bool oneDataByte = (status & 0xE0) == 0xC0;
+    if (running && oneDataByte)
+        smf.Event(delta, {data()});
+    else if (running)
+        smf.Event(delta, {data(), data()});
+    else if (oneDataByte)
+        smf.Event(delta, {status, data()});
+    else
+        smf.Event(delta, {status, data(), data()});
+}
+
 } // namespace
+
+void GenerateRandomMix(const fs::path& path, std::uint64_t targetBytes)
+{
+    const std::uint64_t trackTarget = targetBytes / kTrackCount;
+    std::minstd_rand random(20240502);
+    SmfWriter smf(path, kTrackCount);
+    for (std::uint8_t track = 0; track < kTrackCount; ++track) {
+        smf.BeginTrack();
+        if (track == 0)
+            smf.Meta(0, kCopyright, kMarker);
+        std::uint8_t runningStatus = 0;
+        while (smf.TrackBytes() < trackTarget)
+            WriteRandomEvent(smf, random, runningStatus, track);
+        smf.EndTrack();
+    }
+    smf.Close();
+}
 
 void GenerateSong(const fs::path& path, const SongShape& shape)
 {

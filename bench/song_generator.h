@@ -15,3 +15,9 @@ struct SongShape {
 // marker first in track 1: a lyric before every two-note chord, running
 // status, controllers and now and then a system exclusive message.
 void GenerateSong(const std::filesystem::path& path, const SongShape& shape);
+
+// A format 1 file of three tracks, about targetBytes long, the marker first:
+// a random mix of channel messages under running status where a sequencer
+// would use it, delta times of one to three bytes, lyrics and other meta
+// events and system exclusive messages.
+void GenerateRandomMix(const std::filesystem::path& path, std::uint64_t targetBytes);

@@ -4,7 +4,7 @@
 // page cache warm.  Prints every case with its goal beside it.
 //
 //   odelix_bench ODELIX [--mib N] [--pairs N] [--smoke]
-//   odelix_bench --write-input FILE [--mib N] [--lyric-bytes N]
+//   odelix_bench --write-input FILE [--mib N] [--lyric-bytes N | --mix]
 
 #include <unistd.h>
 
@@ -38,11 +38,12 @@ constexpr int kShortRunPairs = 51;
 constexpr int kBatchFiles = 1000;
 constexpr std::uint32_t kLongLyricBytes = 200;
 // The goals, as ratios to the baseline.
-constexpr double kShortLyricsGoal = 1.7;
-constexpr double kLongLyricsGoal = 0.6;
+constexpr double kShortLyricsGoal = 1.5;
+constexpr double kRandomMixGoal = 1.7;
+constexpr double kLongLyricsGoal = 0.5;
 constexpr double kSmallFileGoal = 1.2;
-constexpr double kBatchGoal = 1.3;
-constexpr long kMemoryGoalKiB = 8 * 1024;
+constexpr double kBatchGoal = 1.1;
+constexpr long kMemoryGoalKiB = 6 * 1024;
 
 struct Options {
     std::string odelix;
@@ -51,6 +52,7 @@ struct Options {
     bool smoke = false; // small files, one pair, the copies checked, no goals
     std::string writeInput;
     std::uint32_t lyricBytes = 0;
+    bool mix = false;
 };
 
 [[noreturn]] void FailUsage(const std::string& problem)
@@ -58,12 +60,13 @@ struct Options {
     std::fprintf(stderr,
                  "odelix_bench: %s\n"
                  "usage: odelix_bench ODELIX [--mib N] [--pairs N] [--smoke]\n"
-                 "       odelix_bench --write-input FILE [--mib N] [--lyric-bytes N]\n"
+                 "       odelix_bench --write-input FILE [--mib N] [--lyric-bytes N | --mix]\n"
                  "  --mib N          size of the large inputs in MiB (default %d)\n"
                  "  --pairs N        paired runs per case, median kept (default %d)\n"
                  "  --smoke          small inputs and one pair: checks the bench runs, times nothing\n"
                  "  --write-input    only write a large input to FILE, for profiling\n"
-                 "  --lyric-bytes N  its lyrics' length (default: short syllables)\n",
+                 "  --lyric-bytes N  its lyrics' length (default: short syllables)\n"
+                 "  --mix            a random mix of events instead of the regular song\n",
                  problem.c_str(), kDefaultMiB, kDefaultPairs);
     std::exit(2);
 }
@@ -91,6 +94,8 @@ Options ParseOptions(int argc, char** argv)
             options.pairs = PositiveNumber(argument, argv[++i]);
         else if (argument == "--lyric-bytes")
             options.lyricBytes = static_cast<std::uint32_t>(PositiveNumber(argument, argv[++i]));
+        else if (argument == "--mix")
+            options.mix = true;
         else if (argument == "--smoke")
             options.smoke = true;
         else if (argument == "--write-input" && i + 1 < argc)
@@ -280,9 +285,11 @@ void Run(const Options& options)
         pairs, shortPairs);
 
     const fs::path shortLyrics = folder / "short-lyrics.mid";
+    const fs::path randomMix = folder / "random-mix.mid";
     const fs::path longLyrics = folder / "long-lyrics.mid";
     const fs::path small = folder / "small.mid";
     GenerateSong(shortLyrics, {large, 0});
+    GenerateRandomMix(randomMix, large);
     GenerateSong(longLyrics, {large, kLongLyricBytes});
     GenerateSong(small, {10 * kKiB, 0});
     const fs::path catCopy = folder / "cat-copy";
@@ -300,12 +307,15 @@ void Run(const Options& options)
     ratioRow(largeName + ", a short lyric every few events", "cat",
              MeasurePairs(pairs, CatThroughShell(shortLyrics, catCopy), OdelixOn(options.odelix, {shortLyrics}, true)),
              kShortLyricsGoal);
+    ratioRow(largeName + ", a random mix of events", "cat",
+             MeasurePairs(pairs, CatThroughShell(randomMix, catCopy), OdelixOn(options.odelix, {randomMix}, true)),
+             kRandomMixGoal);
     ratioRow(largeName + ", 200-byte lyrics", "cat",
              MeasurePairs(pairs, CatThroughShell(longLyrics, catCopy), OdelixOn(options.odelix, {longLyrics}, true)),
              kLongLyricsGoal);
-    ratioRow("10 KiB file", "cat",
-             MeasurePairs(shortPairs, CatThroughShell(small, catCopy), OdelixOn(options.odelix, {small}, true)),
-             kSmallFileGoal);
+    const PairStats smallStats =
+        MeasurePairs(shortPairs, CatThroughShell(small, catCopy), OdelixOn(options.odelix, {small}, true));
+    ratioRow("10 KiB file", "cat", smallStats, kSmallFileGoal);
 
     const Side trueSide {[] {}, [] { return RunChild({"/bin/true"}); }};
     const Side versionSide {[] {},
@@ -350,7 +360,7 @@ void Run(const Options& options)
 
     // Peak memory of odelix started directly, at the large size.
     long peakKiB = 0;
-    for (const fs::path& source : {shortLyrics, longLyrics}) {
+    for (const fs::path& source : {shortLyrics, randomMix, longLyrics}) {
         const Side side = OdelixOn(options.odelix, {source}, false);
         for (int i = 0; i < 3; ++i)
             peakKiB = std::max(peakKiB, RunSide(side).peakKiB);
@@ -363,7 +373,7 @@ void Run(const Options& options)
                     : peakKiB < kMemoryGoalKiB ? "  met"
                                                : "  MISSED");
     std::printf("%-44s %.1f MiB (10 KiB file)\n", "peak resident memory, small file",
-                static_cast<double>(rows[2].stats.odelixPeakKiB) / 1024);
+                static_cast<double>(smallStats.odelixPeakKiB) / 1024);
     std::printf("\nload average %s at the end\n", LoadAverage().c_str());
 }
 
@@ -374,7 +384,11 @@ int main(int argc, char** argv)
     const Options options = ParseOptions(argc, argv);
     try {
         if (!options.writeInput.empty()) {
-            GenerateSong(options.writeInput, {static_cast<std::uint64_t>(options.mib) * kMiB, options.lyricBytes});
+            const std::uint64_t bytes = static_cast<std::uint64_t>(options.mib) * kMiB;
+            if (options.mix)
+                GenerateRandomMix(options.writeInput, bytes);
+            else
+                GenerateSong(options.writeInput, {bytes, options.lyricBytes});
             return 0;
         }
         Run(options);

@@ -72,19 +72,10 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool Exists(const std::string& path)
-{
-    return GetFileAttributes(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 // Whether path names the very file that source is open on (through a link,
 // or a "no_Lyric" that leads back to the source's own folder).
-bool IsSameFile(HANDLE source, const std::string& path)
+bool IsSameFile(HANDLE source, const UniqueHandle& other)
 {
-    UniqueHandle other(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!other.Valid())
-        return false;
     BY_HANDLE_FILE_INFORMATION a {};
     BY_HANDLE_FILE_INFORMATION b {};
     if (!GetFileInformationByHandle(source, &a) || !GetFileInformationByHandle(other.Get(), &b))
@@ -97,11 +88,18 @@ bool IsSameFile(HANDLE source, const std::string& path)
 // there; reports the failure when it may not.
 bool MayWrite(AppState& state, HANDLE source, const std::string& path)
 {
-    if (IsFolder(path)) {
-        Fail(state, OutcomeReason::DestinationIsFolder, path, ERROR_SUCCESS);
-        return false;
+    // Where nothing stands, as for most copies, one look tells.
+    const UniqueHandle other(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!other.Valid()) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND && IsFolder(path)) {
+            Fail(state, OutcomeReason::DestinationIsFolder, path, ERROR_SUCCESS);
+            return false;
+        }
+        return true;
     }
-    if (IsSameFile(source, path)) {
+    if (IsSameFile(source, other)) {
         Fail(state, OutcomeReason::DestinationIsSource, path, ERROR_SUCCESS);
         return false;
     }
@@ -151,14 +149,15 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
 {
     state.lastOutcome = FileOutcome {};
 
-    if (IsFolder(sourcePath)) {
-        Fail(state, OutcomeReason::SourceIsFolder, sourcePath, ERROR_SUCCESS);
-        return;
-    }
     UniqueHandle source(CreateFile(sourcePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr));
     if (!source.Valid()) {
-        Fail(state, OutcomeReason::CannotOpenSource, sourcePath);
+        // Neither system opens a folder as a file.
+        const DWORD error = GetLastError();
+        if (IsFolder(sourcePath))
+            Fail(state, OutcomeReason::SourceIsFolder, sourcePath, ERROR_SUCCESS);
+        else
+            Fail(state, OutcomeReason::CannotOpenSource, sourcePath, error);
         return;
     }
     // A FIFO, a device or a socket under a .mid name is no MIDI file, and
@@ -236,13 +235,11 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         FailWrite(state, text->Destination(), lyrics->Error());
         return;
     }
-    // A file that replaces an earlier one goes to the disk before the move,
-    // so that a crash cannot leave neither.
-    if (text && !text->Commit(Exists(text->Destination()))) {
+    if (text && !text->Commit()) {
         Fail(state, OutcomeReason::CannotReplaceFile, text->Destination());
         return;
     }
-    if (!copy.Commit(Exists(destinationPath))) {
+    if (!copy.Commit()) {
         Fail(state, OutcomeReason::CannotReplaceFile, destinationPath);
         return;
     }

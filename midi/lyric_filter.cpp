@@ -261,7 +261,7 @@ bool Filter::CopyEvents(ConversionState& state, std::uint64_t trackEnd)
 // marker is found and no lyrics are exported, lyric events with a length of
 // up to two bytes (dropped, their time handed on) and other meta events
 // with a one-byte length, all with a
-// delta time of one or two bytes in its shortest form.  Their bytes go out
+// delta time of one to three bytes in its shortest form.  Their bytes go out
 // as they came in, but that each channel message gets its status also where
 // the source relied on running status, and that a delta time a removed
 // lyric's time joins is written anew.  Stops at the first event of any other
@@ -373,11 +373,19 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
             continue;
         }
         // A leading 0x80 is a longer form than needed, which is shortened on
-        // the careful path, as is a delta of three or four bytes.
+        // the careful path, as is a delta of four bytes.
         const auto second = static_cast<std::uint8_t>(w >> 8);
-        if (first == 0x80 || second >= 0x80)
+        if (first == 0x80)
             break;
-        if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+        if (second < 0x80) {
+            if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
+                break;
+            continue;
+        }
+        const auto third = static_cast<std::uint8_t>(w >> 16);
+        if (third >= 0x80)
+            break;
+        if (!event.template operator()<3>(w, ((first & 0x7Fu) << 14) | ((second & 0x7Fu) << 7) | third))
             break;
     }
     state.runningStatus = static_cast<std::uint8_t>(runningStatus);
@@ -565,11 +573,14 @@ bool Filter::PassData(const EventData& data)
 } // namespace
 
 // A file that fits in one run has its whole copy in one buffer; the buffers
-// for larger ones write a unit of kStreamBufferSize at least each time.
+// for larger ones write a unit of kWriteUnit at least each time: half the
+// read buffer, as the copy of a song is smaller than the song, and two such
+// buffers are the larger part of the program's memory.
 std::size_t CopyBufferSizeFor(std::size_t readBufferSize)
 {
+    constexpr std::size_t kWriteUnit = kStreamBufferSize / 2;
     const std::size_t run = kMaxGrowth * (std::min(readBufferSize, kRunBytes) + 2 * kWindowSize) + kEventHeadRoom;
-    return readBufferSize <= kRunBytes ? run : run + kStreamBufferSize;
+    return readBufferSize <= kRunBytes ? run : run + kWriteUnit;
 }
 
 FilterResult FilterLyrics(ByteReader& in, ByteWriter& out, ByteWriter* lyrics)

@@ -103,7 +103,9 @@ void RemoveAbandonedStagingFiles(const std::string& folder)
 bool StagedFile::Create(HANDLE like)
 {
     const std::string folder = FolderOf(destination_);
-    const std::string stem = folder + std::string(kNamePrefix) + std::to_string(GetCurrentProcessId()) + "-";
+    // The process's id is asked once: it is the same for every file.
+    static const std::string id = std::to_string(GetCurrentProcessId());
+    const std::string stem = folder + std::string(kNamePrefix) + id + "-";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         std::string name = stem + std::to_string(attempt) + std::string(kNameSuffix);
         HANDLE file = CreateStagingFile(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, like);
@@ -120,10 +122,10 @@ bool StagedFile::Create(HANDLE like)
     return false;
 }
 
-bool StagedFile::Commit(bool durable)
+bool StagedFile::Commit()
 {
-    const bool ok = (!durable || FlushFileBuffers(file_.Get())) &&
-        CommitStagingFile(file_.Release(), temporary_.c_str(), destination_.c_str());
+    const bool ok =
+        CommitStagingFile(file_.Release(), temporary_.c_str(), destination_.c_str(), STAGING_FLUSH_BEFORE_REPLACING);
     if (!ok) {
         DWORD error = GetLastError();
         Discard();

@@ -25,11 +25,11 @@ public:
     HANDLE Handle() const { return file_.Get(); }
     const std::string& Destination() const { return destination_; }
 
-    // Closes the file and moves it over the destination.  With durable set
-    // the data reaches the disk first, so that a replaced file cannot be
-    // lost to a crash.  False with GetLastError() on failure, the temporary
-    // file then deleted.
-    bool Commit(bool durable);
+    // Closes the file and moves it over the destination.  Where it replaces
+    // a file, its data reaches the disk first, so that a replaced file
+    // cannot be lost to a crash.  False with GetLastError() on failure, the
+    // temporary file then deleted.
+    bool Commit();
 
     void Discard();
 

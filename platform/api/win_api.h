@@ -252,9 +252,12 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE h
 // was made for, and moves it over lpNewFileName as MoveFileEx does with
 // MOVEFILE_REPLACE_EXISTING (an unnamed file where nothing stands under
 // lpNewFileName takes that name at once).  A file of the user's that it
-// replaces passes its permissions on (on Linux).  On failure the file may
-// still stand under lpFileName.
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
+// replaces passes its permissions on (on Linux).  With
+// STAGING_FLUSH_BEFORE_REPLACING in dwFlags a file that replaces another
+// reaches the disk first (FlushFileBuffers), so that a crash cannot leave
+// neither.  On failure the file may still stand under lpFileName.
+constexpr DWORD STAGING_FLUSH_BEFORE_REPLACING = 0x1;
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 
 // KERNEL: named mutexes, one per name for all programs of the user's
 // session (on Linux: of the user and the X display, a lock file in the

@@ -140,8 +140,15 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE)
                        dwFlagsAndAttributes, nullptr);
 }
 
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags)
 {
+    if ((dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && GetFileAttributes(lpNewFileName) != INVALID_FILE_ATTRIBUTES &&
+        !FlushFileBuffers(hFile)) {
+        const DWORD error = GetLastError();
+        CloseHandle(hFile);
+        SetLastError(error);
+        return FALSE;
+    }
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;

@@ -46,7 +46,8 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 // what a process that ended too soon left, a later run removes.  The new
 // file takes its folder's permissions, hTemplateFile is not looked at.
 HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName);
+constexpr DWORD STAGING_FLUSH_BEFORE_REPLACING = 0x1;
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 
 UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);

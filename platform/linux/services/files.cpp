@@ -13,7 +13,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
@@ -37,6 +40,43 @@ HANDLE HandleOf(int descriptor)
 bool IsValidPath(LPCSTR path)
 {
     return path != nullptr && path[0] != '\0';
+}
+
+// What is known of a file opened here, kept until CloseHandle: its type
+// (which an open file keeps for good) and permissions as it was opened,
+// and for a staging file the folder it was made in, open, where it is named
+// at the commit.
+struct OpenedFile {
+    mode_t mode = 0;
+    int folder = -1;
+};
+
+std::mutex openedLock;
+std::unordered_map<int, OpenedFile> opened;
+
+void Remember(int descriptor, OpenedFile file)
+{
+    const std::lock_guard lock(openedLock);
+    opened.insert_or_assign(descriptor, file);
+}
+
+std::optional<OpenedFile> Forget(int descriptor)
+{
+    const std::lock_guard lock(openedLock);
+    const auto file = opened.find(descriptor);
+    if (file == opened.end())
+        return std::nullopt;
+    const OpenedFile known = file->second;
+    opened.erase(file);
+    return known;
+}
+
+// 0 for a file not opened here.
+mode_t RememberedMode(int descriptor)
+{
+    const std::lock_guard lock(openedLock);
+    const auto file = opened.find(descriptor);
+    return file == opened.end() ? 0 : file->second.mode;
 }
 
 DWORD AttributesOf(const struct stat& info)
@@ -102,7 +142,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // A regular file reads and writes alike with or without O_NONBLOCK.
+    if (!S_ISREG(info.st_mode))
+        fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    Remember(descriptor, {info.st_mode});
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
@@ -215,8 +258,10 @@ BOOL GetFileInformationByHandle(HANDLE hFile, BY_HANDLE_FILE_INFORMATION* lpFile
 
 DWORD GetFileType(HANDLE hFile)
 {
+    // A file opened by CreateFile was looked at then.
     struct stat info {};
-    if (fstat(DescriptorOf(hFile), &info) != 0) {
+    info.st_mode = RememberedMode(DescriptorOf(hFile));
+    if (info.st_mode == 0 && fstat(DescriptorOf(hFile), &info) != 0) {
         FailFromErrno();
         return FILE_TYPE_UNKNOWN;
     }
@@ -233,6 +278,8 @@ DWORD GetFileType(HANDLE hFile)
 BOOL CloseHandle(HANDLE hObject)
 {
     platform::ForgetNamedMutex(hObject);
+    if (const auto file = Forget(DescriptorOf(hObject)); file && file->folder >= 0)
+        close(file->folder);
     if (CloseWhenMoved(DescriptorOf(hObject)))
         return TRUE;
     // POSIX leaves the descriptor closed even when close reports an error,
@@ -474,6 +521,18 @@ BOOL FindClose(HANDLE hFindFile)
 
 namespace {
 
+std::string_view FolderPart(std::string_view path)
+{
+    const auto separator = path.rfind('/');
+    return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
+}
+
+std::string LastPart(const std::string& path)
+{
+    const auto separator = path.rfind('/');
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
 // Gives an open file without a name the name name in folder, which must be
 // free.
 bool NameUnnamedFile(int descriptor, int folder, const std::string& name)
@@ -493,23 +552,27 @@ bool NameUnnamedFile(int descriptor, int folder, const std::string& name)
 }
 
 // The permissions a new file made like template takes (before the umask):
-// the template's own, as cp gives a new copy; those of a new file without one.
+// the template's own, as cp gives a new copy (taken as it opened the file,
+// as cp takes them); those of a new file without one.
 mode_t ModeLike(HANDLE hTemplateFile)
 {
+    if (hTemplateFile == nullptr || hTemplateFile == INVALID_HANDLE_VALUE)
+        return 0666;
     struct stat info {};
-    if (hTemplateFile == nullptr || hTemplateFile == INVALID_HANDLE_VALUE ||
-        fstat(DescriptorOf(hTemplateFile), &info) != 0)
+    info.st_mode = RememberedMode(DescriptorOf(hTemplateFile));
+    if (info.st_mode == 0 && fstat(DescriptorOf(hTemplateFile), &info) != 0)
         return 0666;
     return info.st_mode & 0777;
 }
 
 // A file of the user's under name keeps its permissions when the staged file
-// replaces it; another user's file, or a link, passes on none.
-bool TakeReplacedMode(int descriptor, int folder, const std::string& name)
+// replaces it; another user's file, or a link, passes on none.  replacing
+// tells whether anything stands under name.
+bool TakeReplacedMode(int descriptor, int folder, const std::string& name, bool& replacing)
 {
     struct stat replaced {};
-    if (fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(replaced.st_mode) ||
-        replaced.st_uid != geteuid())
+    replacing = fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing || !S_ISREG(replaced.st_mode) || replaced.st_uid != geteuid())
         return true;
     // File systems that keep no permissions (FAT through FUSE) have no
     // chmod at all; there the copy has the mode every file there has.
@@ -531,7 +594,7 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    const FolderOfName folder(lpFileName);
+    FolderOfName folder(lpFileName);
     if (!folder.Valid())
         return INVALID_HANDLE_VALUE;
     // The name is taken only at the commit; a file under it now would
@@ -555,56 +618,79 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
         FailFromErrno();
         return INVALID_HANDLE_VALUE;
     }
+    Remember(descriptor, {S_IFREG | mode, folder.Release()});
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
 
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName)
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags)
 {
     const int descriptor = DescriptorOf(hFile);
+    // The folder the file was made in, still open: both names are given
+    // there when they share it, with no second look by name.
+    std::optional<FolderOfName> staging;
+    if (const auto file = Forget(descriptor); file && file->folder >= 0)
+        staging.emplace(file->folder, lpFileName ? lpFileName : "");
     if (!IsValidPath(lpFileName) || !IsValidPath(lpNewFileName)) {
         close(descriptor);
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    const FolderOfName staging(lpFileName);
-    const FolderOfName target(lpNewFileName);
-    if (!staging.Valid() || !target.Valid()) {
+    if (!staging)
+        staging.emplace(lpFileName);
+    std::optional<FolderOfName> otherTarget;
+    if (FolderPart(lpFileName) != FolderPart(lpNewFileName))
+        otherTarget.emplace(lpNewFileName);
+    const FolderOfName& target = otherTarget ? *otherTarget : *staging;
+    const std::string targetName = LastPart(lpNewFileName);
+    if (!staging->Valid() || !target.Valid()) {
         const DWORD error = GetLastError();
         close(descriptor);
         SetLastError(error);
         return FALSE;
     }
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0 || !TakeReplacedMode(descriptor, target.Descriptor(), target.Name())) {
-        const BOOL failed = FailFromErrno();
+    // Fails as a failed close does: the descriptor closed, the last error set.
+    const auto fail = [descriptor] {
+        const DWORD error = GetLastError();
         close(descriptor);
-        return failed;
+        SetLastError(error);
+        return FALSE;
+    };
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) {
+        FailFromErrno();
+        return fail();
     }
-    if (info.st_nlink == 0) {
-        // Where nothing bears the new name yet, the file takes it at once: a
-        // name less to make and to move.  A failed close takes it away again.
-        if (NameUnnamedFile(descriptor, target.Descriptor(), target.Name())) {
-            if (CloseHandle(hFile))
-                return TRUE;
-            const DWORD error = GetLastError();
-            unlinkat(target.Descriptor(), target.Name().c_str(), 0);
-            SetLastError(error);
-            return FALSE;
-        }
-        if (!NameUnnamedFile(descriptor, staging.Descriptor(), staging.Name())) {
-            close(descriptor);
-            return FALSE;
-        }
+    const bool unnamed = info.st_nlink == 0;
+    // Where nothing bears the new name yet, an unnamed file takes it at
+    // once: a name less to make and to move, and nothing replaced that
+    // would need the data on the disk first.  A failed close takes it away
+    // again.
+    if (unnamed && NameUnnamedFile(descriptor, target.Descriptor(), targetName)) {
+        if (CloseHandle(hFile))
+            return TRUE;
+        const DWORD error = GetLastError();
+        unlinkat(target.Descriptor(), targetName.c_str(), 0);
+        SetLastError(error);
+        return FALSE;
     }
+    bool replacing = false;
+    if (!TakeReplacedMode(descriptor, target.Descriptor(), targetName, replacing))
+        return fail();
+    if (replacing && (dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && !FlushFileBuffers(hFile))
+        return fail();
+    if (unnamed && !NameUnnamedFile(descriptor, staging->Descriptor(), staging->Name()))
+        return fail();
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;
-    if (fstatat(target.Descriptor(), target.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode)) {
+    // A folder under the new name refuses the file (EISDIR), as Windows
+    // refuses it access.
+    if (renameat(staging->Descriptor(), staging->Name().c_str(), target.Descriptor(), targetName.c_str()) == 0)
+        return TRUE;
+    if (errno == EISDIR) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    if (renameat(staging.Descriptor(), staging.Name().c_str(), target.Descriptor(), target.Name().c_str()) != 0)
-        return FailFromErrno();
-    return TRUE;
+    return FailFromErrno();
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <string_view>
+#include <utility>
 
 #include "platform/api/error_text.h"
 #include "platform/linux/services/last_error.h"
@@ -82,6 +83,16 @@ FolderOfName::FolderOfName(const std::string& path)
             FailFromErrno();
         return;
     }
+    // A folder that is no link opens at once; a link, or what is no folder,
+    // is looked at below.
+    const std::string whole(folder);
+    descriptor_ = open(whole.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor_ >= 0)
+        return;
+    if (errno != ENOTDIR) {
+        FailFromErrno();
+        return;
+    }
     const std::string parent(parentEnd == std::string_view::npos ? std::string_view(".")
                                  : parentEnd == 0                ? std::string_view("/")
                                                                  : folder.substr(0, parentEnd));
@@ -91,6 +102,23 @@ FolderOfName::FolderOfName(const std::string& path)
         return;
     }
     descriptor_ = OpenLastPart(above.Get(), last);
+}
+
+FolderOfName::FolderOfName(int descriptor, const std::string& path) : descriptor_(descriptor)
+{
+    const auto separator = path.rfind('/');
+    name_ = separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+FolderOfName::FolderOfName(FolderOfName&& other) noexcept : descriptor_(other.Release()), name_(std::move(other.name_))
+{
+}
+
+int FolderOfName::Release()
+{
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    return descriptor;
 }
 
 FolderOfName::~FolderOfName()

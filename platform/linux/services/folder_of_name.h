@@ -15,6 +15,10 @@ public:
     // Such a link fails with ERROR_FOREIGN_LINK; any other failure sets the
     // last error from errno.
     explicit FolderOfName(const std::string& path);
+    // Takes over a folder opened before; the name's last part is path's.
+    FolderOfName(int descriptor, const std::string& path);
+    FolderOfName(FolderOfName&& other) noexcept;
+    FolderOfName& operator=(FolderOfName&&) = delete;
     FolderOfName(const FolderOfName&) = delete;
     FolderOfName& operator=(const FolderOfName&) = delete;
     ~FolderOfName();
@@ -23,6 +27,8 @@ public:
     int Descriptor() const { return descriptor_; }
     // The name's last part, for the *at calls.
     const std::string& Name() const { return name_; }
+    // Gives the folder up to the caller, who closes it.
+    int Release();
 
 private:
     int descriptor_ = -1;
