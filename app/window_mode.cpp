@@ -43,6 +43,11 @@ void ReleaseResources(AppState& state)
         state.popupMenu = nullptr;
         state.languageMenu = nullptr;
     }
+    // The run ends on exitRequested, before the loop takes the WM_QUIT that
+    // the close posted; left in the thread's queue it would end the next
+    // window-mode run in this thread at once.
+    MSG quit {};
+    while (PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
     UnregisterHelpClass();
     UnregisterMainClass();
     if (state.appIcon) {
