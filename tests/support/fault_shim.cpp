@@ -5,9 +5,11 @@
 //   CALL ERRNO N [PATH]
 //
 // and the N-th call of that kind (counted from 1) whose file's path contains
-// PATH fails with ERRNO (a name such as EIO, or a number), once; or, for
-// ERRNO "hang", never returns, as a call on a file system that stopped
-// answering (it blocks until the process ends).  The kinds:
+// PATH fails with ERRNO (a name such as EIO, or a number), once; with N 0,
+// every such call does.  Instead of an error, "hang" makes the call never
+// return, as one on a file system that stopped answering (it blocks until
+// the process ends), and "delay:MS" makes it wait MS milliseconds and then
+// go ahead as usual, as on a slow network share.  The kinds:
 //
 //   open     open, openat (not with O_TMPFILE)    read    read, pread
 //   tmpfile  an open with O_TMPFILE (its folder)  write   write, pwrite
@@ -20,7 +22,8 @@
 // descriptor's path is what /proc/self/fd tells.  A failed call does
 // nothing, as the system's own failures do, except close, which frees the
 // descriptor all the same, as Linux does.  ODELIX_FAULT_LOG, when set, names
-// a file that gets the line "CALL PATH" for each fault as it strikes.
+// a file that gets the line "CALL PATH" for each fault as it strikes (each
+// delay too).
 // Threads may make the calls at once.  Linked into a test program instead,
 // the shim is armed by the test (tests/support/fault_shim.h).
 #include <dlfcn.h>
@@ -30,6 +33,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +41,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/support/fault_shim.h"
@@ -48,8 +53,10 @@ enum class Call { Open, Tmpfile, Read, Write, Mkdir, Fsync, Link, Rename, Unlink
 constexpr std::array<std::string_view, 12> kCallNames {"open", "tmpfile", "read",   "write", "mkdir", "fsync",
                                                        "link", "rename",  "unlink", "close", "fstat", "chmod"};
 
-// The error word "hang".
+// The error words "hang" and "delay:MS".
 constexpr int kHang = -1;
+constexpr int kDelay = -2;
+constexpr std::string_view kDelayWord = "delay:";
 
 struct ErrorName {
     std::string_view name;
@@ -66,6 +73,8 @@ constexpr ErrorName kErrorNames[] = {
 struct Fault {
     Call call;
     int error;
+    unsigned delayMilliseconds;
+    // 0: every call.
     unsigned nth;
     std::string path;
     unsigned seen = 0;
@@ -84,6 +93,8 @@ int ErrorOf(const std::string& word)
 {
     if (word == "hang")
         return kHang;
+    if (word.starts_with(kDelayWord))
+        return kDelay;
     for (const auto& known : kErrorNames) {
         if (word == known.name)
             return known.error;
@@ -108,14 +119,20 @@ bool ParseFault(std::string_view text, Fault& fault)
     if (kind == kCallNames.size())
         return false;
     fault.call = static_cast<Call>(kind);
-    fault.error = ErrorOf(word());
-    fault.nth = static_cast<unsigned>(std::atoi(word().c_str()));
+    const std::string error = word();
+    fault.error = ErrorOf(error);
+    if (fault.error == kDelay)
+        fault.delayMilliseconds = static_cast<unsigned>(std::atoi(error.c_str() + kDelayWord.size()));
+    const std::string nth = word();
+    fault.nth = static_cast<unsigned>(std::atoi(nth.c_str()));
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     fault.path = std::string(text);
-    return (fault.error > 0 || fault.error == kHang) && fault.nth > 0;
+    const bool known =
+        fault.error > 0 || fault.error == kHang || (fault.error == kDelay && fault.delayMilliseconds > 0);
+    return known && (fault.nth > 0 || nth == "0");
 }
 
 class Plan {
@@ -161,8 +178,9 @@ public:
         return false;
     }
 
-    // The error this call fails with, 0 when it goes ahead.
-    int Strike(Call call, const std::string& path)
+    // The error this call fails with, 0 when it goes ahead; for kDelay, the
+    // wait in delay.
+    int Strike(Call call, const std::string& path, unsigned& delay)
     {
         int error = 0;
         {
@@ -170,9 +188,11 @@ public:
             for (Fault& fault : faults_) {
                 if (fault.call != call || fault.struck || path.find(fault.path) == std::string::npos)
                     continue;
-                if (++fault.seen == fault.nth && error == 0) {
-                    fault.struck = true;
+                ++fault.seen;
+                if ((fault.nth == 0 || fault.seen == fault.nth) && error == 0) {
+                    fault.struck = fault.nth != 0;
                     error = fault.error;
+                    delay = fault.delayMilliseconds;
                     ++struck_;
                 }
             }
@@ -241,8 +261,9 @@ template <typename Paths> bool Fails(Call call, Paths pathOf)
     inShim = true;
     const int saved = errno;
     int error = 0;
+    unsigned delay = 0;
     for (const std::string& path : pathOf()) {
-        error = plan.Strike(call, path);
+        error = plan.Strike(call, path, delay);
         if (error != 0)
             break;
     }
@@ -250,6 +271,10 @@ template <typename Paths> bool Fails(Call call, Paths pathOf)
     if (error == kHang) {
         for (;;)
             pause();
+    }
+    if (error == kDelay) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        error = 0;
     }
     errno = error != 0 ? error : saved;
     return error != 0;

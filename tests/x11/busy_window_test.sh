@@ -2,20 +2,22 @@
 # Drives odelix's real window under X while it converts a long batch of
 # dropped files: the window must stay alive. It answers the window
 # manager's pings, follows a drag, takes a second drop and converts it
-# after the batch, and ignores a right click; in a second run Alt+F4
-# during a big file ends it within a second with its profile written and
-# no staging file left behind. Runs inside tests/x11/x11_session.sh.
+# after the batch, and ignores a right click; in a second run, during a
+# file whose reads are slowed as on a network share (the fault shim's
+# "delay"), its share moves and Alt+F4 ends it within a second with its
+# profile written, the file abandoned and no staging file left behind.
+# Runs inside tests/x11/x11_session.sh.
 #
-# Usage: busy_window_test.sh ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH
+# Usage: busy_window_test.sh ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH FAULT_SHIM
 #   Each path may instead come from ODELIX, ODELIX_XPOINTER,
-#   ODELIX_XDND_DROP, ODELIX_XPING, ODELIX_XPOPUPS and ODELIX_MAKE_BATCH.
-#   The batch is sized from how long odelix takes on this machine on the
-#   command line, to last BUSY_BATCH_SECONDS (default 24) at that speed.
-#   Every check during the batch is made and reported; the exit status is 1
-#   when any failed, 77 when all passed but the machine converts even the
-#   largest file allowed too fast to tell an abandoned file from a finished
-#   one. With ODELIX_TEST_ARTIFACTS set, a failure leaves the
-#   logs and profiles in a new folder in it.
+#   ODELIX_XDND_DROP, ODELIX_XPING, ODELIX_XPOPUPS, ODELIX_MAKE_BATCH and
+#   ODELIX_FAULT_SHIM. The batch is sized from how long odelix takes on this
+#   machine on the command line, to last BUSY_BATCH_SECONDS (default 12) at
+#   that speed, and then a slowed file of seconds whatever the machine, so
+#   that a pace unlike the command line's cannot end it before the checks
+#   made during it. Every check during the batch is made and reported; the
+#   exit status is 1 when any failed. With ODELIX_TEST_ARTIFACTS set, a failure
+#   leaves the logs and profiles in a new folder in it.
 set -euo pipefail
 # shellcheck source=tests/support/test_lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../support/test_lib.sh"
@@ -26,7 +28,8 @@ xdnd_drop="${3:-${ODELIX_XDND_DROP:-}}"
 xping="${4:-${ODELIX_XPING:-}}"
 xpopups="${5:-${ODELIX_XPOPUPS:-}}"
 make_batch="${6:-${ODELIX_MAKE_BATCH:-}}"
-batch_seconds="${BUSY_BATCH_SECONDS:-24}"
+shim="${7:-${ODELIX_FAULT_SHIM:-}}"
+batch_seconds="${BUSY_BATCH_SECONDS:-12}"
 
 readonly title="Tunari Odelix"
 readonly width=310
@@ -34,6 +37,10 @@ readonly height=130
 # Files of the batch between two big ones.
 readonly songs_per_group=100
 most_mib=512
+# A file whose every read waits read_delay_ms, as on a slow network share:
+# the window takes seconds over it whatever the machine.
+readonly slow_mib=24
+readonly read_delay_ms=40
 
 # A check that failed; the test goes on with the next one.
 failures=0
@@ -42,8 +49,9 @@ check_failed() {
   failures=$((failures + 1))
 }
 
-need_programs "$0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH" \
+need_programs "$0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH FAULT_SHIM" \
   "$odelix" "$xpointer" "$xdnd_drop" "$xping" "$xpopups" "$make_batch"
+[[ -f "$shim" ]] || fail "usage: $0 ODELIX XPOINTER XDND_DROP XPING XPOPUPS MAKE_BATCH FAULT_SHIM (missing: '$shim')"
 need_commands python3 xprop timeout
 need_display
 [[ "$batch_seconds" =~ ^[0-9]+$ ]] && ((batch_seconds > 0)) || fail "BUSY_BATCH_SECONDS must be a whole number"
@@ -62,6 +70,7 @@ on_failure() {
 
 generate() { run 120 python3 "$make_batch" "$@" || fail "make_batch.py $1 failed"; }
 generate song "$work/song.mid"
+generate dense "$work/slow.mid" "$slow_mib"
 
 # How long the command line takes, warm, for one big file and for a group
 # of small ones: the window has the same work to do for them.
@@ -101,8 +110,8 @@ groups=$(((batch_seconds * 1000 + group_ms - 1) / group_ms))
 echo "busy_window_test: idle on the command line a ${big_mib} MiB file takes ${big_ms} ms and" \
   "$songs_per_group small files ${songs_ms} ms; the batch has $groups of each (about $((groups * group_ms / 1000)) s)"
 
-# The batch: a big file, then small ones, over and over; a small one last,
-# so that its copy tells the batch's end.
+# The batch: a big file, then small ones, over and over; then the slowed
+# file and a small one last, whose copy tells the batch's end.
 batch="$work/batch"
 generate links "$work/big.mid" "$batch" big "$groups" >"$work/big-list.txt"
 generate links "$work/song.mid" "$batch" song $((groups * songs_per_group)) >"$work/song-list.txt"
@@ -112,6 +121,8 @@ batch_files=()
 for ((g = 0; g < groups; g++)); do
   batch_files+=("${bigs[g]}" "${songs[@]:g*songs_per_group:songs_per_group}")
 done
+ln "$work/slow.mid" "$batch/slow.mid"
+batch_files=("${batch_files[@]:0:${#batch_files[@]}-1}" "$batch/slow.mid" "${batch_files[-1]}")
 last_copy="$batch/no_Lyric/$(basename "${batch_files[-1]}")"
 expected_copy="$work/no_Lyric/song.mid"
 run 60 "$odelix" "$work/song.mid" >"$work/command-line.log" 2>&1 || fail "odelix could not convert song.mid on the command line"
@@ -120,6 +131,18 @@ run 60 "$odelix" "$work/song.mid" >"$work/command-line.log" 2>&1 || fail "odelix
 
 # Each run with a profile of its own.
 odelix_limit=200
+
+# The program with every read of the FILEs slowed; the shim logs each slowed
+# read in $slowed.
+with_slow_reads() {
+  slowed="$work/slowed-$1"
+  shift
+  local faults="" file
+  for file in "$@"; do faults+="read delay:$read_delay_ms 0 $file;"; done
+  odelix_command=(env "LD_PRELOAD=$shim" "ODELIX_FAULTS=$faults" "ODELIX_FAULT_LOG=$slowed"
+    "ASAN_OPTIONS=${ASAN_OPTIONS:-}:verify_asan_link_order=0" "$odelix")
+}
+slowed_reads() { [[ -f "$slowed" ]] && wc -l <"$slowed" || echo 0; }
 start_run() {
   export XDG_CONFIG_HOME="$work/config-$1"
   profile="$XDG_CONFIG_HOME/odelix/win.ini"
@@ -174,6 +197,7 @@ watch_for_new_popup() {
 
 # ---- first run: a long batch
 
+with_slow_reads busy "$batch/slow.mid"
 start_run busy
 wait_for_window "first run"
 protocols="$(run 10 xprop -id "$window_id" WM_PROTOCOLS)" || fail "xprop could not read the window's WM_PROTOCOLS"
@@ -249,13 +273,14 @@ echo "busy_window_test: the checks during the batch took $((SECONDS - batch_star
 
 # ---- the end of the batch, then the second drop as a batch of its own
 
-deadline=$((SECONDS + 60 + groups * group_ms / 250))
+deadline=$((SECONDS + 90 + groups * group_ms / 250))
 until [[ -e "$last_copy" ]]; do
   odelix_alive || fail "odelix ended during the batch (see odelix-busy.log)"
   ((SECONDS < deadline)) || fail "the batch was not done $((deadline - batch_start)) s after it began"
   sleep 0.1
 done
-echo "busy_window_test: the batch took about $((SECONDS - batch_start)) s in the window"
+echo "busy_window_test: the batch took about $((SECONDS - batch_start)) s in the window," \
+  "$(slowed_reads) reads of ${read_delay_ms} ms of the slowed file included"
 converted="$(find "$batch/no_Lyric" -name '*.mid' | wc -l)"
 ((converted == ${#batch_files[@]})) || check_failed "the batch of ${#batch_files[@]} files left $converted copies"
 if [[ "$second_taken" == yes ]]; then
@@ -287,25 +312,20 @@ grep -qx '\[Tunari Odelix\]' "$profile" 2>/dev/null || check_failed "no profile 
 
 # ---- e. second run: Alt+F4 during a file of seconds ends it within a second
 
-# One file that takes the window about huge_ms at the command line's pace
-# (as far as most_huge_mib allows), an earlier copy of it, then small ones
-# that a stopped batch never reaches. Its share shows after a second; then
-# Alt+F4 comes with over a second of the file left, which must be
-# abandoned: finishing it would miss the bound.
-readonly huge_ms=4500
-readonly most_huge_mib=2048
+# The slowed file, an earlier copy of it, then small ones that a stopped
+# batch never reaches. Its share shows after a second; then Alt+F4 comes
+# with over least_left_ms of the file left, which must be abandoned:
+# finishing it would miss the bound.
 readonly least_left_ms=1500
-huge_mib=$((big_mib * huge_ms / (big_ms > 0 ? big_ms : 1)))
-((huge_mib >= 16)) || huge_mib=16
-((huge_mib <= most_huge_mib)) || huge_mib=$most_huge_mib
 stop="$work/stop"
 mkdir -p "$stop/no_Lyric"
-generate dense "$stop/huge.mid" "$huge_mib"
+ln "$work/slow.mid" "$stop/huge.mid"
 huge_bytes="$(stat -c %s "$stop/huge.mid")"
 printf 'an earlier copy\n' >"$stop/no_Lyric/huge.mid"
 cp "$stop/no_Lyric/huge.mid" "$work/earlier-copy"
 generate links "$work/song.mid" "$stop" song 3 >"$work/stop-song-list.txt"
 mapfile -t stop_files < <(echo "$stop/huge.mid" && cat "$work/stop-song-list.txt")
+with_slow_reads stop "$stop/huge.mid"
 start_run stop
 wait_for_window "second run"
 stop_x=$win_x
@@ -332,27 +352,21 @@ huge_under_way() {
 status=0
 run 30 "$xpointer" count-pictures "$win_x" "$win_y" "$width" "$height" 5 20 >/dev/null 2>"$work/shares.log" ||
   status=$?
+(($(slowed_reads) > 0)) || fail "no read of $stop/huge.mid was slowed: the fault shim did not take"
 if ((status != 0)); then
   check_failed "(f) the share of a file of seconds did not move: $(cat "$work/shares.log")"
 elif ! huge_under_way; then
   check_failed "(f) the window showed five different pictures only once the file of seconds was over: its share did not move"
 fi
-huge_under_way || fail "the file of seconds was over before Alt+F4 (raise huge_ms)"
+huge_under_way || fail "the file of seconds was over before Alt+F4"
 read_bytes="$(read_so_far || echo 0)"
 elapsed_ms=$((($(now_us) - drop_us) / 1000))
 ((read_bytes > 0 && elapsed_ms > 0)) || fail "odelix had read nothing of the file of seconds ${elapsed_ms} ms after the drop"
 left_ms=$(((huge_bytes - read_bytes) * elapsed_ms / read_bytes))
-echo "busy_window_test: the window read $((read_bytes / 1024 / 1024)) of ${huge_mib} MiB in ${elapsed_ms} ms;" \
-  "at that pace the rest takes ${left_ms} ms"
-# A machine that converts most_huge_mib within huge_ms cannot show here
-# that the file is abandoned rather than finished: that is reported as a
-# skip once every other check has passed.
-too_fast=no
-if ((left_ms < least_left_ms)); then
-  ((huge_mib == most_huge_mib)) ||
-    fail "only ${left_ms} ms of the ${huge_mib} MiB file were left at Alt+F4, not $least_left_ms (raise huge_ms)"
-  too_fast=yes
-fi
+echo "busy_window_test: the window read $((read_bytes / 1024 / 1024)) of ${slow_mib} MiB in ${elapsed_ms} ms" \
+  "($(slowed_reads) reads of ${read_delay_ms} ms); at that pace the rest takes ${left_ms} ms"
+((left_ms >= least_left_ms)) ||
+  fail "only ${left_ms} ms of the ${slow_mib} MiB file were left at Alt+F4, not $least_left_ms"
 
 look_up_window || fail "the second run's window is gone"
 key_us="$(run 30 "$xpointer" timed-key alt+F4)" || fail "odelix_xpointer could not press Alt+F4"
@@ -382,9 +396,4 @@ left="$(find "$stop/no_Lyric" -mindepth 1 ! -name huge.mid)"
 [[ -z "$left" ]] || check_failed "(e) after Alt+F4 during a file of seconds no_Lyric holds more than its earlier copy: $left"
 
 ((failures == 0)) || fail "$failures checks failed"
-if [[ "$too_fast" == yes ]]; then
-  echo "busy_window_test: skipped: every check passed, but only ${left_ms} ms of the largest file allowed" \
-    "($most_huge_mib MiB) were left at Alt+F4, too little to tell an abandoned file from a finished one"
-  exit 77
-fi
 echo "busy_window_test: passed"
