@@ -30,6 +30,9 @@ done
 make_work wayland
 chmod 0755 "$work"
 on_failure() { show_logs 40; }
+# sway runs as another user under timeout; should timeout itself be ended
+# first, sway would be left running without its parent, so it goes by name.
+on_exit() { pkill -KILL -f "^sway -c $work/sway.config\$" 2>/dev/null || true; }
 
 # ---- sway, headless, as an ordinary user (it refuses to run as root), its
 # runtime folder that user's own; root's clients are let into its Xwayland.
