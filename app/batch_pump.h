@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // How often the messages are handled while a batch works, at most.
 inline constexpr DWORD kPumpIntervalMilliseconds = 20;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/report.h"
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // Splits a command tail as the system passes it (one string) into names.
 // A tail without double quotes splits at blanks and nowhere else: two blanks

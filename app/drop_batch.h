@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // The main window's timer that ends a batch's quiet time.
 inline constexpr UINT_PTR kBatchQuietTimer = 1;

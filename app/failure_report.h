@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // How many failures the box names one by one; the rest it counts.
 inline constexpr std::size_t kListedFailures = 10;

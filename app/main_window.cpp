@@ -4,7 +4,7 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
-#include "core/window_mode_state.h"
+#include "records/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"
 

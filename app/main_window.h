@@ -1,7 +1,7 @@
 // The main window: creation and the handling of its messages.
 #pragma once
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr const char* kMainWindowClass = "OdelixMainWindow";
 inline constexpr const char* kMainWindowTitle = "Tunari Odelix";

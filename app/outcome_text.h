@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/file_outcome.h"
+#include "records/file_outcome.h"
 
 // language 0 is German, 1 English, as AppState::language; the command line
 // speaks English.

@@ -1,8 +1,8 @@
 // The pop-up menu of the main window and the commands it sends.
 #pragma once
 
-#include "core/app_state.h"
-#include "core/menu_commands.h"
+#include "records/app_state.h"
+#include "records/menu_commands.h"
 
 // Builds the menu with its German labels and its first marks.
 void BuildPopupMenu(AppState& state);

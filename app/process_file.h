@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr const char* kOutputFolderName = "no_Lyric";
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr int kNoWindowExitStatus = 2;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr const char* kSettingsSection = "Tunari Odelix";
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // COPYDATASTRUCT::dwData of a block of handed-over file names.
 inline constexpr ULONG_PTR kHandedFilesTag = 0x4F444C46; // "ODLF"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // The browser command kept from a registered "open" command: up to and
 // including the character after the last ".exe"; without ".exe", the text

@@ -3,7 +3,7 @@
 
 #include "app/report.h"
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // Builds everything and opens the main window; false (with the reason in
 // the last error) when no window can be shown.

@@ -10,7 +10,7 @@ set(packaging ${CMAKE_SOURCE_DIR}/packaging)
 add_executable(odelix_make_icon_png
   packaging/icons/make_icon_png.cpp
   ${ODELIX_ICON_SOURCES}
-  platform/linux/gdi/png_file.cpp
+  platform/common/png_file.cpp
 )
 target_include_directories(odelix_make_icon_png PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(odelix_make_icon_png PRIVATE ZLIB::ZLIB)

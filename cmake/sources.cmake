@@ -42,7 +42,7 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/web_site.cpp
   app/window_mode.cpp
   app/window_place.cpp
-  core/window_mode_state.cpp
+  records/window_mode_state.cpp
   ui/drawing.cpp
   ui/help_window.cpp
   ui/language.cpp
@@ -70,17 +70,17 @@ set(ODELIX_LINUX_SERVICES_SOURCES
 
 # Linux: the window system over a framebuffer, with its two displays.
 set(ODELIX_LINUX_WINDOW_SYSTEM_SOURCES
-  platform/linux/gdi/font_face.cpp
-  platform/linux/gdi/png_file.cpp
+  platform/linux/raster/font_face.cpp
+  platform/common/png_file.cpp
   platform/linux/headless/headless_backend.cpp
-  platform/linux/sdl/sdl_backend.cpp
-  platform/linux/sdl/session_bus.cpp
-  platform/linux/sdl/uri_list.cpp
-  platform/linux/sdl/x11_drop_refusal.cpp
-  platform/linux/sdl/x11_drop_target.cpp
-  platform/linux/sdl/x11_errors.cpp
-  platform/linux/sdl/x11_pointer_grab.cpp
-  platform/linux/sdl/x11_window_manager.cpp
+  platform/linux/x11/sdl_backend.cpp
+  platform/linux/x11/session_bus.cpp
+  platform/linux/x11/uri_list.cpp
+  platform/linux/x11/x11_drop_refusal.cpp
+  platform/linux/x11/x11_drop_target.cpp
+  platform/linux/x11/x11_errors.cpp
+  platform/linux/x11/x11_pointer_grab.cpp
+  platform/linux/x11/x11_window_manager.cpp
   platform/linux/window/button.cpp
   platform/linux/window/gdi.cpp
   platform/linux/window/icons_and_drops.cpp

@@ -25,8 +25,8 @@ add_library(odelix_windows_services STATIC ${ODELIX_PLATFORM_COMMON_SOURCES} ${O
 target_include_directories(odelix_windows_services PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(odelix_windows_services PUBLIC user32 gdi32 shell32 advapi32 kernel32)
 
-add_library(odelix_core STATIC ${ODELIX_BATCH_SOURCES} ${ODELIX_WINDOW_MODE_SOURCES})
-target_link_libraries(odelix_core PUBLIC odelix_windows_services)
+add_library(odelix_program STATIC ${ODELIX_BATCH_SOURCES} ${ODELIX_WINDOW_MODE_SOURCES})
+target_link_libraries(odelix_program PUBLIC odelix_windows_services)
 
 # Icon resource 1 from the program's own picture, written by a tool built
 # for the build machine.
@@ -37,11 +37,11 @@ add_custom_command(
   OUTPUT ${icon_file}
   COMMAND ${ODELIX_HOST_CXX} -std=c++20 -O1 -I${CMAKE_SOURCE_DIR}
           ${CMAKE_SOURCE_DIR}/packaging/icons/make_icon_file.cpp ${CMAKE_SOURCE_DIR}/resources/app_icon.cpp
-          ${CMAKE_SOURCE_DIR}/platform/linux/gdi/png_file.cpp -lz
+          ${CMAKE_SOURCE_DIR}/platform/common/png_file.cpp -lz
           -o ${icon_tool}
   COMMAND ${icon_tool} ${icon_file}
   DEPENDS packaging/icons/make_icon_file.cpp resources/app_icon.cpp resources/app_icon.h
-          platform/linux/gdi/png_file.cpp platform/linux/gdi/png_file.h
+          platform/common/png_file.cpp platform/common/png_file.h
   COMMENT "Writing the program icon (16, 24, 32, 48 and 256 pixels)"
   VERBATIM)
 configure_file(resources/odelix.rc.in ${CMAKE_BINARY_DIR}/odelix.rc @ONLY)
@@ -50,7 +50,7 @@ set_source_files_properties(${CMAKE_BINARY_DIR}/odelix.rc PROPERTIES
 
 add_executable(odelix WIN32 app/windows/windows_main.cpp ${CMAKE_BINARY_DIR}/odelix.rc)
 target_compile_definitions(odelix PRIVATE ODELIX_VERSION="${PROJECT_VERSION}")
-target_link_libraries(odelix PRIVATE odelix_core)
+target_link_libraries(odelix PRIVATE odelix_program)
 
 option(ODELIX_TESTS "Build the tests (run under Wine)" ON)
 if(ODELIX_TESTS)

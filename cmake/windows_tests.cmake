@@ -8,7 +8,7 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${ODELIX_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 add_library(odelix_test_support STATIC ${ODELIX_TEST_SUPPORT_SOURCES})
-target_link_libraries(odelix_test_support PUBLIC odelix_core gtest)
+target_link_libraries(odelix_test_support PUBLIC odelix_program gtest)
 target_compile_options(odelix_test_support PUBLIC -Wno-missing-field-initializers)
 
 add_executable(odelix_windows_tests ${ODELIX_PORTABLE_TEST_SOURCES} ${ODELIX_WINDOWS_TEST_SOURCES} ${ODELIX_ICON_SOURCES})

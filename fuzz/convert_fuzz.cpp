@@ -18,9 +18,9 @@
 #include <system_error>
 
 #include "app/process_file.h"
-#include "core/app_state.h"
 #include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
+#include "records/app_state.h"
 
 namespace {
 

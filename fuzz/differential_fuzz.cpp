@@ -21,9 +21,9 @@
 #include <string>
 #include <system_error>
 
-#include "core/app_state.h"
 #include "fuzz/scratch_folder.h"
 #include "midi/convert_midi_file.h"
+#include "records/app_state.h"
 #include "tests/oracle/plain_converter.h"
 
 namespace {

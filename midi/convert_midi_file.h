@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // Writes the copy to destinationPath (and, with extractLyrics on, the removed
 // lyrics to the same path ending in "txt").  The outcome goes to

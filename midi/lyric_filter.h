@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/file_outcome.h"
 #include "midi/byte_streams.h"
+#include "records/file_outcome.h"
 
 enum class FilterEnd : std::uint8_t {
     Complete,      // every declared track read and written

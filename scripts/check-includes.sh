@@ -2,7 +2,7 @@
 # Checks that no source includes a file of a higher folder.  From the ground
 # up: the Windows contract (platform/api), the helpers both platform sides
 # share (platform/common), the program's icon (resources), the records the
-# Parts share (core), each platform's services and window system
+# Parts share (records), each platform's services and window system
 # (platform/linux, platform/windows), the conversion and the texts and faces
 # (midi, ui), the application (app).  A folder may include its own files and
 # those of any lower rank; tests, tools, benches and fuzz targets stand above
@@ -15,7 +15,7 @@ rank() {
     platform/api/*) echo 0 ;;
     platform/common/*) echo 1 ;;
     resources/*) echo 2 ;;
-    core/*) echo 3 ;;
+    records/*) echo 3 ;;
     platform/linux/* | platform/windows/*) echo 4 ;;
     midi/* | ui/*) echo 5 ;;
     app/*) echo 6 ;;

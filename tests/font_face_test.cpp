@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/cp1252.h"
-#include "platform/linux/gdi/font_face.h"
+#include "platform/linux/raster/font_face.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "app/popup_menu.h"
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "core/menu_commands.h"
 #include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"
+#include "records/menu_commands.h"
 #include "tests/support/window_mode.h"
 #include "ui/help_window.h"
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/popup_menu.h"
-#include "core/app_state.h"
 #include "platform/api/win_api.h"
+#include "records/app_state.h"
 #include "ui/language.h"
 #include "ui/text_table.h"
 

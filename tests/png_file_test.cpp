@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/gdi/png_file.h"
+#include "platform/common/png_file.h"
 
 namespace {
 

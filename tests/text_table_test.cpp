@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 #include "ui/text_table.h"
 
 namespace {

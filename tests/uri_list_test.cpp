@@ -1,7 +1,7 @@
 // The file names X drag sources hand over in a text/uri-list.
 #include <gtest/gtest.h>
 
-#include "platform/linux/sdl/uri_list.h"
+#include "platform/linux/x11/uri_list.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <gtest/gtest.h>
 
 #include "app/web_site.h"
-#include "core/app_state.h"
 #include "platform/api/win_api.h"
 #include "platform/linux/services/command_line_split.h"
+#include "records/app_state.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

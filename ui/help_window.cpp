@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/window_mode_state.h"
+#include "records/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/text_table.h"
 

@@ -2,7 +2,7 @@
 // language, beside the main window until it is closed.
 #pragma once
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr int kHelpWidth = 400;
 inline constexpr int kHelpHeight = 340;

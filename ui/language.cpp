@@ -1,6 +1,6 @@
 #include "ui/language.h"
 
-#include "core/menu_commands.h"
+#include "records/menu_commands.h"
 #include "ui/text_table.h"
 
 namespace {

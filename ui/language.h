@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 void SetLanguage(AppState& state, std::uint8_t newLanguage);

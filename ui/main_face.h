@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr const char* kProgressWord = "konvertiere: ";
 // A name this wide or wider is shortened on the progress line.

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 namespace {
 

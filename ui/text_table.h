@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "core/app_state.h"
-#include "core/text_rows.h"
+#include "records/app_state.h"
+#include "records/text_rows.h"
 
 // Fills state.textTable.
 void BuildTextTable(AppState& state);

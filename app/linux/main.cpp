@@ -6,7 +6,7 @@
 #include "app/program_entry.h"
 #include "app/report.h"
 #include "app/usage.h"
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/report.h"
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 inline constexpr const char* kWindowModuleName = "odelix-window.so";
 inline constexpr const char* kWindowModuleEntry = "OdelixRunWindowMode";

@@ -8,10 +8,10 @@
 #include "app/command_line.h"
 #include "app/program_entry.h"
 #include "app/usage.h"
-#include "core/app_state.h"
 #include "platform/common/command_tail.h"
 #include "platform/windows/standard_output.h"
 #include "platform/windows/wide_text.h"
+#include "records/app_state.h"
 
 int main()
 {

@@ -12,7 +12,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/linux/gdi/png_file.h"
+#include "platform/common/png_file.h"
 #include "resources/app_icon.h"
 
 namespace {

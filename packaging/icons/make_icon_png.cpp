@@ -9,7 +9,7 @@
 #include <iostream>
 #include <vector>
 
-#include "platform/linux/gdi/png_file.h"
+#include "platform/common/png_file.h"
 #include "resources/app_icon.h"
 
 int main(int argc, char** argv)

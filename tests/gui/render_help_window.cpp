@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/window_mode.h"
-#include "core/app_state.h"
+#include "records/app_state.h"
 #include "tests/support/headless_display.h"
 #include "ui/help_window.h"
 

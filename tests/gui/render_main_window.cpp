@@ -6,7 +6,7 @@
 
 #include "app/program_entry.h"
 #include "app/window_mode.h"
-#include "core/app_state.h"
+#include "records/app_state.h"
 #include "tests/support/headless_display.h"
 
 int main(int argc, char** argv)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/file_outcome.h"
+#include "records/file_outcome.h"
 
 namespace oracle {
 

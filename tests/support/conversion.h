@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "core/app_state.h"
 #include "midi/lyric_filter.h"
+#include "records/app_state.h"
 #include "tests/support/temp_folder.h"
 
 struct ConversionRun {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/linux/gdi/png_file.h"
+#include "platform/common/png_file.h"
 #include "platform/linux/window/menu_layout.h"
 #include "platform/linux/window/screen_scale.h"
 #include "platform/linux/window/window_objects.h"

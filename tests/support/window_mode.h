@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_state.h"
-#include "platform/linux/gdi/font_face.h"
+#include "platform/linux/raster/font_face.h"
+#include "records/app_state.h"
 #include "tests/support/headless_display.h"
 #include "tests/support/temp_folder.h"
 

@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "app/process_file.h"
-#include "core/app_state.h"
 #include "platform/api/win_api.h"
 #include "platform/windows/profile.h"
 #include "platform/windows/standard_output.h"
 #include "platform/windows/wide_text.h"
+#include "records/app_state.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/x11/x11_errors.h"
 
 #include <algorithm>
 #include <functional>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/api/win_user.h"
-#include "platform/linux/gdi/font_face.h"
-#include "platform/linux/gdi/pixel_target.h"
+#include "platform/linux/raster/font_face.h"
+#include "platform/linux/raster/pixel_target.h"
 #include "platform/linux/window/display_backend.h"
 
 enum class GdiObjectKind { Brush, Pen, Font };

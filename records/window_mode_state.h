@@ -3,7 +3,7 @@
 // program's state here; everything else is handed the state explicitly.
 #pragma once
 
-#include "core/app_state.h"
+#include "records/app_state.h"
 
 // nullptr outside window mode.
 AppState* WindowModeState();

@@ -1,4 +1,4 @@
-#include "platform/linux/sdl/session_bus.h"
+#include "platform/linux/x11/session_bus.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

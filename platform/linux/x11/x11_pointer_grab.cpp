@@ -1,8 +1,8 @@
-#include "platform/linux/sdl/x11_pointer_grab.h"
+#include "platform/linux/x11/x11_pointer_grab.h"
 
 #include <SDL.h>
 
-#include "platform/linux/sdl/x11_window_manager.h"
+#include "platform/linux/x11/x11_window_manager.h"
 
 namespace platform::x11 {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/sdl/uri_list.h"
+#include "platform/linux/x11/uri_list.h"
 
 #include <algorithm>
 #include <cctype>

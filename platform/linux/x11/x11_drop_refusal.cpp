@@ -1,11 +1,11 @@
-#include "platform/linux/sdl/x11_drop_refusal.h"
+#include "platform/linux/x11/x11_drop_refusal.h"
 
 #include <memory>
 #include <set>
 
 #include <X11/Xatom.h>
 
-#include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/x11/x11_errors.h"
 
 namespace platform::x11 {
 namespace {

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "platform/api/win_user.h"
-#include "platform/linux/sdl/session_bus.h"
-#include "platform/linux/sdl/x11_drop_refusal.h"
-#include "platform/linux/sdl/x11_drop_target.h"
-#include "platform/linux/sdl/x11_errors.h"
-#include "platform/linux/sdl/x11_pointer_grab.h"
-#include "platform/linux/sdl/x11_window_manager.h"
 #include "platform/linux/window/display_backend.h"
 #include "platform/linux/window/screen_scale.h"
+#include "platform/linux/x11/session_bus.h"
+#include "platform/linux/x11/x11_drop_refusal.h"
+#include "platform/linux/x11/x11_drop_target.h"
+#include "platform/linux/x11/x11_errors.h"
+#include "platform/linux/x11/x11_pointer_grab.h"
+#include "platform/linux/x11/x11_window_manager.h"
 
 namespace platform {
 namespace {

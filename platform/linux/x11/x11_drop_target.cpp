@@ -1,4 +1,4 @@
-#include "platform/linux/sdl/x11_drop_target.h"
+#include "platform/linux/x11/x11_drop_target.h"
 
 #include <unistd.h>
 
@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-#include "platform/linux/sdl/uri_list.h"
-#include "platform/linux/sdl/x11_drop_refusal.h"
-#include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/x11/uri_list.h"
+#include "platform/linux/x11/x11_drop_refusal.h"
+#include "platform/linux/x11/x11_errors.h"
 
 namespace platform::x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/window_mode_state.h"
+#include "records/window_mode_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Crisp text with FreeType: each glyph rendered once, one bit a pixel.
-#include "platform/linux/gdi/font_face.h"
+#include "platform/linux/raster/font_face.h"
 
 #include <algorithm>
 #include <array>

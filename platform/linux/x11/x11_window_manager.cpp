@@ -1,11 +1,11 @@
-#include "platform/linux/sdl/x11_window_manager.h"
+#include "platform/linux/x11/x11_window_manager.h"
 
 #include <X11/Xatom.h>
 
 #include <memory>
 #include <span>
 
-#include "platform/linux/sdl/x11_errors.h"
+#include "platform/linux/x11/x11_errors.h"
 
 namespace platform::x11 {
 namespace {

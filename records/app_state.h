@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/file_outcome.h"
-#include "core/text_rows.h"
 #include "platform/api/win_user.h"
+#include "records/file_outcome.h"
+#include "records/text_rows.h"
 
 // A flag is a byte: 0 is off, anything else on.  The program sets a flag on
 // as kFlagOn, which the profile stores as "-1".

@@ -1,4 +1,4 @@
-#include "platform/linux/gdi/png_file.h"
+#include "platform/common/png_file.h"
 
 #include <zlib.h>
 

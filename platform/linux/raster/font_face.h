@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/linux/gdi/pixel_target.h"
+#include "platform/linux/raster/pixel_target.h"
 
 namespace platform {
 
