@@ -305,6 +305,12 @@ Call OpenCall(int flags)
     return (flags & O_TMPFILE) == O_TMPFILE ? Call::Tmpfile : Call::Open;
 }
 
+// An open's mode argument is there only when its flags create a file.
+mode_t ModeOf(int flags, va_list arguments)
+{
+    return TakesMode(flags) ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
 using OpenAt = int (*)(int, const char*, int, ...);
 
 int OpenThrough(int folder, const char* path, int flags, mode_t mode)
@@ -333,49 +339,37 @@ unsigned StruckFileFaults()
 
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
     return OpenThrough(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
     return OpenThrough(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
     return OpenThrough(folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (TakesMode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = ModeOf(flags, arguments);
+    va_end(arguments);
     return OpenThrough(folder, path, flags, mode);
 }
 
