@@ -169,48 +169,38 @@ else
   echo "i686: wine32:i386 could not be installed (see $out/wine32-install.log), so the 32-bit program was built but not run"
 fi
 
-step "The real window under Wine on Xvfb with openbox"
-start=$SECONDS
-status=0
-"$repo/tests/windows/wine_window_test.sh" \
-  "$out/x86_64/odelix.exe" "$linux_build/tests/odelix_render_main_window" \
-  "$linux_build/tests/x11/odelix_xpointer" "$linux_build/tests/x11/odelix_xdnd_drop" "$linux_odelix" \
-  "$out/pictures" "$out/x86_64/odelix_explorer_start.exe" || status=$?
-if ((status == 0)); then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
-save_counts
-echo "ran in $((SECONDS - start)) s"
-
-step "Ten starts of odelix.exe at once under Wine, one file each"
-start=$SECONDS
-status=0
-"$repo/tests/x11/many_starts_test.sh" "$out/x86_64/odelix.exe" "$linux_build/tests/x11/odelix_xpointer" || status=$?
-if ((status == 0)); then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
-fi
-save_counts
-echo "ran in $((SECONDS - start)) s"
-
-# The setup program is a 32-bit program, as NSIS builds it.
-step "The setup program under Wine: install, Send to, Open with, over the running program, for all users, uninstall"
-start=$SECONDS
-if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
-  status=0
-  version="$("$repo/scripts/version.sh")"
-  "$repo/tests/windows/wine_installer_test.sh" "$out/odelix-$version-setup.exe" "$out/x86_64/odelix.exe" \
-    "$linux_build/tests/x11/odelix_xpointer" "$linux_odelix" || status=$?
+# One test script, counted as one check.
+run_script() {
+  local title="$1"
+  shift
+  step "$title"
+  local begin=$SECONDS status=0
+  "$@" || status=$?
   if ((status == 0)); then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))
   fi
   save_counts
+  echo "ran in $((SECONDS - begin)) s"
+}
+
+run_script "The real window under Wine on Xvfb with openbox" \
+  "$repo/tests/windows/wine_window_test.sh" \
+  "$out/x86_64/odelix.exe" "$linux_build/tests/odelix_render_main_window" \
+  "$linux_build/tests/x11/odelix_xpointer" "$linux_build/tests/x11/odelix_xdnd_drop" "$linux_odelix" \
+  "$out/pictures" "$out/x86_64/odelix_explorer_start.exe"
+
+run_script "Ten starts of odelix.exe at once under Wine, one file each" \
+  "$repo/tests/x11/many_starts_test.sh" "$out/x86_64/odelix.exe" "$linux_build/tests/x11/odelix_xpointer"
+
+# The setup program is a 32-bit program, as NSIS builds it.
+setup_title="The setup program under Wine: install, Send to, Open with, over the running program, for all users, uninstall"
+if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q 'install ok installed'; then
+  run_script "$setup_title" \
+    "$repo/tests/windows/wine_installer_test.sh" "$out/odelix-$("$repo/scripts/version.sh")-setup.exe" \
+    "$out/x86_64/odelix.exe" "$linux_build/tests/x11/odelix_xpointer" "$linux_odelix"
 else
+  step "$setup_title"
   echo "wine32:i386 could not be installed (see $out/wine32-install.log), so the setup program was built but not run"
 fi
-echo "ran in $((SECONDS - start)) s"
