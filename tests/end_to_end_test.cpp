@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/oracle/plain_converter.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,14 +33,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string AsText(const Bytes& bytes)
 {

@@ -17,20 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/oracle/plain_converter.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
 using namespace smf;
 
 namespace {
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 std::string TextOf(const std::string& path)
 {

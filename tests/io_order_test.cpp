@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/file_times.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -42,14 +43,6 @@ std::vector<Call> ReadTrace(const std::string& path)
         calls.push_back(call);
     }
     return calls;
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 // Runs command with the shim loaded; the exit status.  Sanitizer runtimes

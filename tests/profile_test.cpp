@@ -21,6 +21,7 @@
 #include "platform/api/win_profile.h"
 #include "tests/support/file_times.h"
 #include "tests/support/ordinary_user.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -59,14 +60,6 @@ std::string Text(const Bytes& bytes)
 Bytes BytesOf(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
-}
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
 }
 
 mode_t ModeOf(const std::string& path)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/oracle/plain_converter.h"
+#include "tests/support/shell_quote.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -25,14 +26,6 @@ namespace {
 
 constexpr uid_t kUser = 64101;
 constexpr uid_t kOtherUser = 64102;
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 struct Outcome {
     int status = -1;

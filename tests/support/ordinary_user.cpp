@@ -9,19 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/shell_quote.h"
 #include "tests/support/temp_folder.h"
-
-namespace {
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-} // namespace
 
 bool RanAsOrdinaryUser()
 {

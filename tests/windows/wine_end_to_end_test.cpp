@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/shell_quote.h"
 #include "tests/support/smf.h"
 #include "tests/support/temp_folder.h"
 
@@ -19,14 +20,6 @@ namespace {
 
 // Greek: outside the Western ANSI code page that Wine's prefix uses.
 const std::string kGreek = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC";
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
 
 struct Outcome {
     int status = -1;
