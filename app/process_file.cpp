@@ -14,9 +14,11 @@ namespace {
 
 constexpr std::size_t kExtensionLength = 4;
 
-// Makes sure the output folder exists; reports the failure when it cannot.
-bool EnsureOutputFolder(AppState& state, const std::string& folder)
+// Makes sure the output folder exists, and tells whether this call made it;
+// reports the failure when it cannot.
+bool EnsureOutputFolder(AppState& state, const std::string& folder, bool& made)
 {
+    made = false;
     DWORD attributes = GetFileAttributes(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -24,6 +26,7 @@ bool EnsureOutputFolder(AppState& state, const std::string& folder)
         state.lastOutcome.reason = OutcomeReason::OutputFolderIsFile;
         state.lastOutcome.systemError = ERROR_ALREADY_EXISTS;
     } else if (CreateDirectory(folder.c_str(), nullptr)) {
+        made = true;
         return true;
     } else {
         state.lastOutcome.reason = OutcomeReason::CannotCreateFolder;
@@ -98,7 +101,8 @@ void ProcessFile(AppState& state, const std::string& path)
     }
 
     const OutputNames names = OutputNamesFor(HasMidExtension(longPath) ? longPath : path);
-    if (!EnsureOutputFolder(state, names.outputDir))
+    bool madeFolder = false;
+    if (!EnsureOutputFolder(state, names.outputDir, madeFolder))
         return;
     ConvertMidiFile(state, path, names.outputPath);
     // What a killed run left would keep the folder for good.  Looked for
@@ -106,9 +110,11 @@ void ProcessFile(AppState& state, const std::string& path)
     // into one folder, a look after each file would read the folder as
     // often as it holds copies.
     // A file given up as the program ends may be on a file system that no
-    // longer answers: its folder's sweep is left to a later run.
+    // longer answers: its folder's sweep is left to a later run.  A folder
+    // this run made had nothing of an earlier run in it, and is not read.
     const std::string folder = FolderOf(names.outputPath);
-    if (state.lastOutcome.reason != OutcomeReason::Abandoned && state.sweptOutputFolders.insert(folder).second)
+    if (state.lastOutcome.reason != OutcomeReason::Abandoned && state.sweptOutputFolders.insert(folder).second &&
+        !madeFolder)
         RemoveAbandonedStagingFiles(folder);
     // Succeeds only when the folder stayed empty, as after a refused file;
     // a converted file's copy stands in it.
