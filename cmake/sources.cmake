@@ -14,7 +14,7 @@ set(ODELIX_PLATFORM_COMMON_SOURCES
 )
 
 # What command-line mode needs: the program entry, the per-file procedure,
-# the conversion and the texts of its outcomes.
+# the conversion, the text catalogue and the texts of its outcomes.
 set(ODELIX_BATCH_SOURCES
   app/command_line.cpp
   app/failure_report.cpp
@@ -28,6 +28,7 @@ set(ODELIX_BATCH_SOURCES
   midi/lyric_filter.cpp
   midi/provenance.cpp
   midi/staged_file.cpp
+  ui/text_catalogue.cpp
   ui/text_table.cpp
 )
 
