@@ -4,6 +4,7 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
+#include "records/window_mode_constants.h"
 #include "records/window_mode_state.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/main_window.h"
 #include "app/web_site.h"
+#include "records/window_mode_constants.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/text_catalogue.h"
