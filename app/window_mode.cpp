@@ -15,7 +15,6 @@
 #include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
 #include "records/window_mode_constants.h"
-#include "records/window_mode_state.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/main_face.h"
@@ -54,14 +53,12 @@ void ReleaseResources(AppState& state)
         DestroyIcon(state.appIcon);
         state.appIcon = nullptr;
     }
-    SetWindowModeState(nullptr);
 }
 
 } // namespace
 
 bool StartWindowMode(AppState& state)
 {
-    SetWindowModeState(&state);
     LoadSettings(state);
     state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;

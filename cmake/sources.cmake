@@ -43,7 +43,6 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/web_site.cpp
   app/window_mode.cpp
   app/window_place.cpp
-  records/window_mode_state.cpp
   ui/drawing.cpp
   ui/help_window.cpp
   ui/language.cpp
