@@ -1,7 +1,10 @@
 // Every text the program shows the user in German and English, in one
 // place: the rows of the text table, the menu's labels, the progress
 // line's share sign and the phrases that tell how a file ended, in the
-// boxes and on the command line.
+// boxes and on the command line.  Not here: what the program writes to
+// standard output and error apart from those phrases (the usage, the
+// version, the "odelix: " lines and why no window opened), which is
+// English only, the same on every system, for scripts and logs to read.
 #pragma once
 
 #include <cstdint>
