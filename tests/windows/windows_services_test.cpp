@@ -444,8 +444,7 @@ LRESULT CALLBACK KeepCreation(HWND window, UINT message, WPARAM wParam, LPARAM l
 }
 
 // Our CreateWindowEx hands lpParam on to WM_NCCREATE and WM_CREATE, for a
-// window and its child, and the user data each keeps is its own; what
-// comes before WM_NCCREATE finds none.
+// window and its child, and the user data each keeps is its own.
 TEST(ScaledWindows, CreationHandsLpParamOnAndEachWindowKeepsItsUserData)
 {
     WNDCLASS windowClass {};
@@ -467,16 +466,17 @@ TEST(ScaledWindows, CreationHandsLpParamOnAndEachWindowKeepsItsUserData)
         HWND window = CreateWindowEx(0, "OdelixCreationTest", "", child ? WS_CHILD : WS_POPUP | WS_BORDER, 1, 2, 30, 40,
                                      parent, nullptr, nullptr, param);
         ASSERT_NE(window, nullptr) << (child ? "child" : "top-level");
+        // What comes before WM_NCCREATE, and WM_NCCREATE itself, finds no
+        // value; what comes after finds the one WM_NCCREATE kept.
         std::vector<UINT> order;
+        LONG_PTR kept = 0;
         for (const Creation& c : creations) {
-            if (c.message != WM_GETMINMAXINFO)
-                order.push_back(c.message);
-            if (c.message == WM_NCCREATE || c.message == WM_GETMINMAXINFO)
-                EXPECT_EQ(c.userData, 0) << c.message;
-            if (c.message == WM_NCCREATE || c.message == WM_CREATE)
-                EXPECT_EQ(c.param, param) << c.message;
-            if (c.message == WM_CREATE)
-                EXPECT_EQ(c.userData, reinterpret_cast<LONG_PTR>(param));
+            EXPECT_EQ(c.userData, kept) << c.message;
+            if (c.message == WM_GETMINMAXINFO)
+                continue;
+            order.push_back(c.message);
+            EXPECT_EQ(c.param, param) << c.message;
+            kept = reinterpret_cast<LONG_PTR>(param);
         }
         EXPECT_EQ(order, (std::vector<UINT> {WM_NCCREATE, WM_CREATE})) << (child ? "child" : "top-level");
         EXPECT_EQ(GetWindowLongPtr(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(param));
