@@ -4,7 +4,7 @@
 #include "platform/common/cp1252.h"
 #include "platform/common/file_names.h"
 #include "platform/common/shown_names.h"
-#include "ui/text_table.h"
+#include "ui/text_catalogue.h"
 
 std::string ShownName(const std::string& fileSystemName)
 {
@@ -13,14 +13,9 @@ std::string ShownName(const std::string& fileSystemName)
 
 std::string FailureMessage(const AppState& state, const std::vector<FailedFile>& failures)
 {
-    const bool german = state.language == kGerman;
     const std::size_t count = failures.size();
     std::string message = std::to_string(count);
-    if (german)
-        message +=
-            count == 1 ? " Datei konnte nicht konvertiert werden:" : " Dateien konnten nicht konvertiert werden:";
-    else
-        message += count == 1 ? " file could not be converted:" : " files could not be converted:";
+    message += CatalogueText(count == 1 ? Phrase::OneFileFailed : Phrase::ManyFilesFailed, state.language);
     message += '\r';
     for (std::size_t i = 0; i < count && i < kListedFailures; ++i) {
         const std::string& path = failures[i].path;
@@ -32,8 +27,10 @@ std::string FailureMessage(const AppState& state, const std::vector<FailedFile>&
         message += ShownName(name) + ": " + DescribeOutcome(shown, state.language);
     }
     if (count > kListedFailures) {
-        const std::string more = std::to_string(count - kListedFailures);
-        message += german ? "\r... und " + more + " weitere" : "\r... and " + more + " more";
+        message += '\r';
+        message += CatalogueText(Phrase::MoreFailedBefore, state.language);
+        message += std::to_string(count - kListedFailures);
+        message += CatalogueText(Phrase::MoreFailedAfter, state.language);
     }
     return message;
 }

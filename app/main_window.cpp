@@ -4,7 +4,8 @@
 #include "app/popup_menu.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
-#include "records/window_mode_state.h"
+#include "records/window_mode_constants.h"
+#include "records/window_state.h"
 #include "ui/drawing.h"
 #include "ui/main_face.h"
 
@@ -41,7 +42,7 @@ bool CreateMainWindow(AppState& state)
     const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;
     state.mainWindow =
         CreateWindowEx(exStyle, kMainWindowClass, kMainWindowTitle, kMainStyle, state.windowX, state.windowY,
-                       state.windowWidth, state.windowHeight, nullptr, nullptr, nullptr, nullptr);
+                       state.windowWidth, state.windowHeight, nullptr, nullptr, nullptr, &state);
     if (!state.mainWindow)
         return false;
     state.backgroundBrush = CreateSolidBrush(kLightGrey);
@@ -56,7 +57,7 @@ bool CreateMainWindow(AppState& state)
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    AppState* state = WindowModeState();
+    AppState* state = WindowState(window, message, lParam);
     if (!state)
         return DefWindowProc(window, message, wParam, lParam);
     switch (message) {

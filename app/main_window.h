@@ -3,9 +3,7 @@
 
 #include "records/app_state.h"
 
-inline constexpr const char* kMainWindowClass = "OdelixMainWindow";
 inline constexpr const char* kMainWindowTitle = "Tunari Odelix";
-inline constexpr int kCloseButtonId = 1;
 inline constexpr int kCloseButtonSize = 12;
 
 // Creates and shows the main window; false when no window can be made.

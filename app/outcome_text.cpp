@@ -1,143 +1,53 @@
 #include "app/outcome_text.h"
 
 #include "platform/api/win_api.h"
+#include "ui/text_catalogue.h"
 
 namespace {
 
-// The phrases of one language, in Windows-1252; "#" stands for a track number, "@" for the
-// file or folder concerned.
-struct Phrases {
-    const char* endsInHeader;
-    const char* endsInTrackHeader;
-    const char* endsInsideTrack;
-    const char* deltaTooLong;
-    const char* lengthTooLong;
-    const char* deltaTooLarge;
-    const char* missingStatus;
-    const char* trackTooLong;
-    const char* unknownDamage;
-    const char* converted;
-    const char* notMakerFile;
-    const char* formatTwoOrHigher;
-    const char* damagedAt; // followed by the offset and the damage in brackets
-    const char* isFolder;
-    const char* notRegular;
-    const char* cannotOpen;
-    const char* cannotRead;
-    const char* destinationIsSource;
-    const char* destinationIsFolder;
-    const char* outputFolderIsFile;
-    const char* outputFolderForeignLink;
-    const char* cannotCreateFolder;
-    const char* cannotCreateFile;
-    const char* cannotWrite;
-    const char* cannotReplace;
-    const char* notMidFile;
-    const char* abandoned;
-    const char* unknownOutcome;
-};
+std::string Say(Phrase phrase, std::uint8_t language)
+{
+    return std::string(CatalogueText(phrase, language));
+}
 
-constexpr Phrases kEnglishPhrases {
-    "the file ends inside its header",
-    "the file ends inside the header of track #",
-    "the file ends inside track #",
-    "a delta time of more than four bytes in track #",
-    "an event length of more than four bytes in track #",
-    "a removed lyric's time makes a delta time too large in track #",
-    "an event without a status byte in track #",
-    "track # grows too long for a MIDI file",
-    "unknown damage",
-    "converted",
-    "not a Tunari file",
-    "format 2 or higher",
-    "damaged at byte ",
-    "is a folder",
-    "not a regular file",
-    "cannot open",
-    "cannot read",
-    "the copy @ would replace the file itself",
-    "cannot write @: a folder of that name is in the way",
-    "cannot create folder @: a file of that name is in the way",
-    "will not write into @: it is a link that another user made",
-    "cannot create folder @",
-    "cannot create a file beside @",
-    "cannot write @",
-    "cannot put the copy in place at @",
-    "not a .mid file",
-    "left unfinished as the program ended",
-    "unknown outcome",
-};
-
-constexpr Phrases kGermanPhrases {
-    // clang-format off
-    "die Datei endet in ihrem Kopf",
-    "die Datei endet im Kopf von Spur #",
-    "die Datei endet in Spur #",
-    "eine Deltazeit von mehr als vier Bytes in Spur #",
-    "eine Ereignisl\xE4nge von mehr als vier Bytes in Spur #",
-    "die Zeit eines entfernten Lyrics macht eine Deltazeit zu gro\xDF in Spur #",
-    "ein Ereignis ohne Statusbyte in Spur #",
-    "Spur # wird zu lang f\xFCr ein Midi File",
-    "unbekannter Schaden",
-    "konvertiert",
-    "kein Tunari Midi File",
-    "Format 2 oder h\xF6her",
-    "besch\xE4" "digt bei Byte ",
-    "ist ein Verzeichnis",
-    "keine gew\xF6hnliche Datei",
-    "kann nicht ge\xF6" "ffnet werden",
-    // clang-format on
-    "kann nicht gelesen werden",
-    "die Kopie @ w\xFCrde die Datei selbst ersetzen",
-    "kann @ nicht schreiben: ein Verzeichnis dieses Namens steht im Weg",
-    "kann Verzeichnis @ nicht anlegen: eine Datei dieses Namens steht im Weg",
-    "schreibt nicht in @: ein Verweis, den ein anderer Benutzer angelegt hat",
-    "kann Verzeichnis @ nicht anlegen",
-    "kann keine Datei neben @ anlegen",
-    "kann @ nicht schreiben",
-    "kann die Kopie nicht nach @ stellen",
-    "keine .mid-Datei",
-    "nicht fertig, weil das Programm endete",
-    "unbekanntes Ergebnis",
-};
-
-std::string Fill(const char* phrase, const std::string& subject, unsigned track)
+// The phrase with "#" replaced by the track number and "@" by the subject.
+std::string Fill(const std::string& phrase, const std::string& subject, unsigned track)
 {
     std::string text;
-    for (const char* c = phrase; *c; ++c) {
-        if (*c == '#')
+    for (const char c : phrase) {
+        if (c == '#')
             text += std::to_string(track);
-        else if (*c == '@')
+        else if (c == '@')
             text += subject;
         else
-            text += *c;
+            text += c;
     }
     return text;
 }
 
-std::string DamageText(const Phrases& p, Damage damage, unsigned track)
+std::string DamageText(Damage damage, unsigned track, std::uint8_t language)
 {
     switch (damage) {
     case Damage::EndsInHeader:
-        return p.endsInHeader;
+        return Say(Phrase::EndsInHeader, language);
     case Damage::EndsInTrackHeader:
-        return Fill(p.endsInTrackHeader, {}, track);
+        return Fill(Say(Phrase::EndsInTrackHeader, language), {}, track);
     case Damage::EndsInsideTrack:
-        return Fill(p.endsInsideTrack, {}, track);
+        return Fill(Say(Phrase::EndsInsideTrack, language), {}, track);
     case Damage::DeltaTooLong:
-        return Fill(p.deltaTooLong, {}, track);
+        return Fill(Say(Phrase::DeltaTooLong, language), {}, track);
     case Damage::LengthTooLong:
-        return Fill(p.lengthTooLong, {}, track);
+        return Fill(Say(Phrase::LengthTooLong, language), {}, track);
     case Damage::DeltaTooLarge:
-        return Fill(p.deltaTooLarge, {}, track);
+        return Fill(Say(Phrase::DeltaTooLarge, language), {}, track);
     case Damage::MissingStatus:
-        return Fill(p.missingStatus, {}, track);
+        return Fill(Say(Phrase::MissingStatus, language), {}, track);
     case Damage::TrackTooLong:
-        return Fill(p.trackTooLong, {}, track);
+        return Fill(Say(Phrase::TrackTooLong, language), {}, track);
     case Damage::None:
         break;
     }
-    return p.unknownDamage;
+    return Say(Phrase::UnknownDamage, language);
 }
 
 std::string WithError(std::string text, DWORD code)
@@ -151,8 +61,7 @@ std::string WithError(std::string text, DWORD code)
 
 std::string UnreadableDropText(std::uint8_t language)
 {
-    return language == 0 ? "Die Liste der abgelegten Dateien konnte nicht gelesen werden."
-                         : "The list of dropped files could not be read.";
+    return Say(Phrase::UnreadableDrop, language);
 }
 
 std::string SystemErrorText(DWORD code)
@@ -170,46 +79,45 @@ std::string SystemErrorText(DWORD code)
 
 std::string DescribeOutcome(const FileOutcome& outcome, std::uint8_t language)
 {
-    const Phrases& p = language == 0 ? kGermanPhrases : kEnglishPhrases;
     const std::string& subject = outcome.subject;
     switch (outcome.reason) {
     case OutcomeReason::None:
-        return p.converted;
+        return Say(Phrase::Converted, language);
     case OutcomeReason::NotMakerFile:
-        return p.notMakerFile;
+        return Say(Phrase::NotMakerFile, language);
     case OutcomeReason::FormatTwoOrHigher:
-        return p.formatTwoOrHigher;
+        return Say(Phrase::FormatTwoOrHigher, language);
     case OutcomeReason::Damaged:
-        return p.damagedAt + std::to_string(outcome.damageOffset) + " (" +
-            DamageText(p, outcome.damage, outcome.track) + ")";
+        return Say(Phrase::DamagedAt, language) + std::to_string(outcome.damageOffset) + " (" +
+            DamageText(outcome.damage, outcome.track, language) + ")";
     case OutcomeReason::SourceIsFolder:
-        return p.isFolder;
+        return Say(Phrase::IsFolder, language);
     case OutcomeReason::SourceNotRegular:
-        return p.notRegular;
+        return Say(Phrase::NotRegular, language);
     case OutcomeReason::CannotOpenSource:
-        return WithError(p.cannotOpen, outcome.systemError);
+        return WithError(Say(Phrase::CannotOpen, language), outcome.systemError);
     case OutcomeReason::CannotReadSource:
-        return WithError(p.cannotRead, outcome.systemError);
+        return WithError(Say(Phrase::CannotRead, language), outcome.systemError);
     case OutcomeReason::DestinationIsSource:
-        return Fill(p.destinationIsSource, subject, 0);
+        return Fill(Say(Phrase::DestinationIsSource, language), subject, 0);
     case OutcomeReason::DestinationIsFolder:
-        return Fill(p.destinationIsFolder, subject, 0);
+        return Fill(Say(Phrase::DestinationIsFolder, language), subject, 0);
     case OutcomeReason::OutputFolderIsFile:
-        return Fill(p.outputFolderIsFile, subject, 0);
+        return Fill(Say(Phrase::OutputFolderIsFile, language), subject, 0);
     case OutcomeReason::OutputFolderForeignLink:
-        return Fill(p.outputFolderForeignLink, subject, 0);
+        return Fill(Say(Phrase::OutputFolderForeignLink, language), subject, 0);
     case OutcomeReason::CannotCreateFolder:
-        return WithError(Fill(p.cannotCreateFolder, subject, 0), outcome.systemError);
+        return WithError(Fill(Say(Phrase::CannotCreateFolder, language), subject, 0), outcome.systemError);
     case OutcomeReason::CannotCreateFile:
-        return WithError(Fill(p.cannotCreateFile, subject, 0), outcome.systemError);
+        return WithError(Fill(Say(Phrase::CannotCreateFile, language), subject, 0), outcome.systemError);
     case OutcomeReason::CannotWriteFile:
-        return WithError(Fill(p.cannotWrite, subject, 0), outcome.systemError);
+        return WithError(Fill(Say(Phrase::CannotWrite, language), subject, 0), outcome.systemError);
     case OutcomeReason::CannotReplaceFile:
-        return WithError(Fill(p.cannotReplace, subject, 0), outcome.systemError);
+        return WithError(Fill(Say(Phrase::CannotReplace, language), subject, 0), outcome.systemError);
     case OutcomeReason::NotMidFile:
-        return p.notMidFile;
+        return Say(Phrase::NotMidFile, language);
     case OutcomeReason::Abandoned:
-        return p.abandoned;
+        return Say(Phrase::Abandoned, language);
     }
-    return p.unknownOutcome;
+    return Say(Phrase::UnknownOutcome, language);
 }

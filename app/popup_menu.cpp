@@ -1,9 +1,12 @@
 #include "app/popup_menu.h"
 
-#include "app/main_window.h"
+#include <string>
+
 #include "app/web_site.h"
+#include "records/window_mode_constants.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
+#include "ui/text_catalogue.h"
 
 namespace {
 
@@ -12,6 +15,12 @@ constexpr UINT_PTR kSeparatorId = 0xFFFF;
 Flag Toggled(Flag flag)
 {
     return flag ? kFlagOff : kFlagOn;
+}
+
+// Menus are built with the German labels; the language switch relabels them.
+std::string GermanLabel(Phrase phrase)
+{
+    return std::string(CatalogueText(phrase, kGerman));
 }
 
 void PlaceAboveOthers(HWND window, Flag notOnTop)
@@ -24,19 +33,20 @@ void PlaceAboveOthers(HWND window, Flag notOnTop)
 void BuildPopupMenu(AppState& state)
 {
     state.languageMenu = CreateMenu();
-    AppendMenu(state.languageMenu, MF_STRING | MF_CHECKED, kGermanCommand, "Deutsch");
-    AppendMenu(state.languageMenu, MF_STRING, kEnglishCommand, "English");
+    AppendMenu(state.languageMenu, MF_STRING | MF_CHECKED, kGermanCommand, GermanLabel(Phrase::MenuGerman).c_str());
+    AppendMenu(state.languageMenu, MF_STRING, kEnglishCommand, GermanLabel(Phrase::MenuEnglish).c_str());
 
     state.popupMenu = CreatePopupMenu();
-    AppendMenu(state.popupMenu, MF_STRING, kHelpCommand, "Hilfe && Info...");
-    AppendMenu(state.popupMenu, MF_STRING, kOnTopCommand, "Immer im Vordergrund");
-    AppendMenu(state.popupMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(state.languageMenu), "Sprache");
+    AppendMenu(state.popupMenu, MF_STRING, kHelpCommand, GermanLabel(Phrase::MenuHelp).c_str());
+    AppendMenu(state.popupMenu, MF_STRING, kOnTopCommand, GermanLabel(Phrase::MenuOnTop).c_str());
+    AppendMenu(state.popupMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(state.languageMenu),
+               GermanLabel(Phrase::MenuLanguage).c_str());
     if (state.unrestrictedMode)
-        AppendMenu(state.popupMenu, MF_STRING, kExtractLyricsCommand, "Lyrics extrahieren");
+        AppendMenu(state.popupMenu, MF_STRING, kExtractLyricsCommand, GermanLabel(Phrase::MenuExtractLyrics).c_str());
     AppendMenu(state.popupMenu, MF_SEPARATOR, kSeparatorId, "");
-    AppendMenu(state.popupMenu, MF_STRING, kWebSiteCommand, "Zur Tunari Internet Site");
+    AppendMenu(state.popupMenu, MF_STRING, kWebSiteCommand, GermanLabel(Phrase::MenuWebSite).c_str());
     AppendMenu(state.popupMenu, MF_SEPARATOR, kSeparatorId, "");
-    AppendMenu(state.popupMenu, MF_STRING, kExitCommand, "Exit");
+    AppendMenu(state.popupMenu, MF_STRING, kExitCommand, GermanLabel(Phrase::MenuExit).c_str());
 
     if (!state.browserCommand.empty() && state.longFileNames)
         SetMenuDefaultItem(state.popupMenu, kWebSiteCommand, FALSE);

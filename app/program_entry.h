@@ -9,8 +9,6 @@
 
 #include "records/app_state.h"
 
-inline constexpr int kNoWindowExitStatus = 2;
-
 // Opens the window even with files named after it, which it then converts
 // as one drop.
 inline constexpr std::string_view kWindowOption = "--window";

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/drop_batch.h"
-#include "app/main_window.h"
 #include "platform/api/win_api.h"
+#include "records/window_mode_constants.h"
 
 namespace {
 

@@ -8,14 +8,13 @@
 #include "app/main_window.h"
 #include "app/outcome_text.h"
 #include "app/popup_menu.h"
-#include "app/program_entry.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
 #include "app/web_site.h"
 #include "app/window_place.h"
 #include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
-#include "records/window_mode_state.h"
+#include "records/window_mode_constants.h"
 #include "ui/help_window.h"
 #include "ui/language.h"
 #include "ui/main_face.h"
@@ -54,14 +53,12 @@ void ReleaseResources(AppState& state)
         DestroyIcon(state.appIcon);
         state.appIcon = nullptr;
     }
-    SetWindowModeState(nullptr);
 }
 
 } // namespace
 
 bool StartWindowMode(AppState& state)
 {
-    SetWindowModeState(&state);
     LoadSettings(state);
     state.appIcon = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kAppIconResource));
     state.interactive = kFlagOn;

@@ -14,7 +14,7 @@ set(ODELIX_PLATFORM_COMMON_SOURCES
 )
 
 # What command-line mode needs: the program entry, the per-file procedure,
-# the conversion and the texts of its outcomes.
+# the conversion, the text catalogue and the texts of its outcomes.
 set(ODELIX_BATCH_SOURCES
   app/command_line.cpp
   app/failure_report.cpp
@@ -28,6 +28,7 @@ set(ODELIX_BATCH_SOURCES
   midi/lyric_filter.cpp
   midi/provenance.cpp
   midi/staged_file.cpp
+  ui/text_catalogue.cpp
   ui/text_table.cpp
 )
 
@@ -42,7 +43,6 @@ set(ODELIX_WINDOW_MODE_SOURCES
   app/web_site.cpp
   app/window_mode.cpp
   app/window_place.cpp
-  records/window_mode_state.cpp
   ui/drawing.cpp
   ui/help_window.cpp
   ui/language.cpp

@@ -1,5 +1,6 @@
-// The rows of the text table and the table itself: every text the program
-// shows in its windows and boxes, in German and English.
+// The rows of the text table and the table itself: the texts the program
+// shows in its windows and boxes, in German and English (ui/text_catalogue
+// holds them, and the other texts the user is shown).
 #pragma once
 
 #include <array>

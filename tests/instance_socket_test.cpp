@@ -25,10 +25,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "app/single_instance.h"
 #include "platform/linux/services/unique_fd.h"
 #include "platform/linux/window/instance_request.h"
+#include "records/window_mode_constants.h"
 #include "tests/support/window_mode.h"
 
 namespace {

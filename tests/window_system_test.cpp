@@ -24,7 +24,7 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCHITTEST)
         return hitAnswer;
-    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_CREATE)
+    if (message != WM_PAINT && message != WM_ERASEBKGND && message != WM_NCCREATE && message != WM_CREATE)
         received.push_back(Received {message, wParam, lParam});
     return DefWindowProc(window, message, wParam, lParam);
 }
@@ -205,6 +205,114 @@ TEST_F(WindowSystemTest, AClassIsUnregisteredOnlyWithoutWindowsAndCanThenBeRegis
     EXPECT_NE(window, nullptr);
     DestroyWindow(window);
     EXPECT_TRUE(UnregisterClass("PassingWindow", nullptr));
+}
+
+// What the creation messages of a window brought, in their order.
+struct Creation {
+    UINT message;
+    CREATESTRUCT create;
+    LONG_PTR userData; // the window's when the message came
+};
+std::vector<Creation> creations;
+int refusal = 0; // a window made with &refusal as lpParam answers WM_NCCREATE with FALSE
+
+LRESULT KeepingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE || message == WM_CREATE) {
+        const CREATESTRUCT create = lParam ? *reinterpret_cast<const CREATESTRUCT*>(lParam) : CREATESTRUCT {};
+        creations.push_back(Creation {message, create, GetWindowLongPtr(window, GWLP_USERDATA)});
+        if (message == WM_NCCREATE) {
+            if (create.lpCreateParams == &refusal)
+                return FALSE;
+            SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create.lpCreateParams));
+        }
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowSystemTest, CreationHandsLpParamToWmNcCreateAndWmCreateAndEachWindowKeepsItsUserData)
+{
+    WNDCLASS windowClass {};
+    windowClass.lpfnWndProc = KeepingProc;
+    windowClass.lpszClassName = "KeepingWindow";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    creations.clear();
+    int first = 0;
+    int second = 0;
+    HWND top = CreateWindowEx(WS_EX_TOPMOST, "KeepingWindow", "kept", WS_POPUP | WS_BORDER, 10, 20, 30, 40, nullptr,
+                              nullptr, nullptr, &first);
+    made.push_back(top);
+    ASSERT_NE(top, nullptr);
+    HWND child = CreateWindow("KeepingWindow", "", WS_CHILD, 1, 2, 3, 4, top, reinterpret_cast<HMENU>(std::intptr_t(7)),
+                              nullptr, &second);
+    ASSERT_NE(child, nullptr);
+
+    ASSERT_EQ(creations.size(), 4u);
+    const struct {
+        UINT message;
+        HWND parent;
+        void* param;
+        int x, y, cx, cy;
+        DWORD style, exStyle;
+        LONG_PTR userData;
+    } expected[] = {
+        {WM_NCCREATE, nullptr, &first, 10, 20, 30, 40, WS_POPUP | WS_BORDER, WS_EX_TOPMOST, 0},
+        {WM_CREATE, nullptr, &first, 10, 20, 30, 40, WS_POPUP | WS_BORDER, WS_EX_TOPMOST,
+         reinterpret_cast<LONG_PTR>(&first)},
+        {WM_NCCREATE, top, &second, 1, 2, 3, 4, WS_CHILD, 0, 0},
+        {WM_CREATE, top, &second, 1, 2, 3, 4, WS_CHILD, 0, reinterpret_cast<LONG_PTR>(&second)},
+    };
+    for (std::size_t i = 0; i < creations.size(); ++i) {
+        const Creation& c = creations[i];
+        const auto& e = expected[i];
+        EXPECT_EQ(c.message, e.message) << i;
+        EXPECT_EQ(c.create.lpCreateParams, e.param) << i;
+        EXPECT_EQ(c.create.hwndParent, e.parent) << i;
+        EXPECT_EQ(c.create.x, e.x) << i;
+        EXPECT_EQ(c.create.y, e.y) << i;
+        EXPECT_EQ(c.create.cx, e.cx) << i;
+        EXPECT_EQ(c.create.cy, e.cy) << i;
+        EXPECT_EQ(static_cast<DWORD>(c.create.style), e.style) << i;
+        EXPECT_EQ(c.create.dwExStyle, e.exStyle) << i;
+        EXPECT_STREQ(c.create.lpszClass, "KeepingWindow") << i;
+        EXPECT_EQ(c.userData, e.userData) << "user data at message " << i;
+    }
+    EXPECT_STREQ(creations[0].create.lpszName, "kept");
+    EXPECT_EQ(creations[2].create.hMenu, reinterpret_cast<HMENU>(std::intptr_t(7)));
+
+    // Each window keeps its own value; a set gives the one before.
+    EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&first));
+    EXPECT_EQ(GetWindowLongPtr(child, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&second));
+    EXPECT_EQ(SetWindowLongPtr(top, GWLP_USERDATA, -5), reinterpret_cast<LONG_PTR>(&first));
+    EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), -5);
+    EXPECT_EQ(GetWindowLongPtr(child, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&second));
+    // A window made without a value has 0.
+    HWND plain = Make(WS_POPUP, 0, 0, 10, 10);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(GetWindowLongPtr(plain, GWLP_USERDATA), 0);
+
+    // Other indexes are not kept, and a window gone has none.
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(SetWindowLongPtr(top, -4, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    EXPECT_EQ(GetWindowLongPtr(top, -4), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_INDEX);
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(GetWindowLongPtr(top, GWLP_USERDATA), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SetWindowLongPtr(child, GWLP_USERDATA, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+
+    // A window whose procedure refuses WM_NCCREATE is not made, and gets
+    // no WM_CREATE; its class has no window left.
+    creations.clear();
+    EXPECT_EQ(
+        CreateWindow("KeepingWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, &refusal),
+        nullptr);
+    ASSERT_EQ(creations.size(), 1u);
+    EXPECT_EQ(creations[0].message, WM_NCCREATE);
+    EXPECT_TRUE(UnregisterClass("KeepingWindow", nullptr));
 }
 
 TEST_F(WindowSystemTest, PaintComesAfterPostedMessagesAndOnlyUntilPainted)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "records/window_mode_state.h"
+#include "records/window_state.h"
 #include "ui/drawing.h"
 #include "ui/text_table.h"
 
@@ -42,7 +42,7 @@ bool CreateHelpWindow(AppState& state)
     const DWORD exStyle = state.notOnTop ? 0 : WS_EX_TOPMOST;
     // Owned by the main window, so that it never outlives it.
     HWND help = CreateWindowEx(exStyle, kHelpWindowClass, Text(state, TextRow::HelpTitle).c_str(), kHelpStyle, x, y,
-                               kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, nullptr);
+                               kHelpWidth, kHelpHeight, state.mainWindow, nullptr, nullptr, &state);
     if (!help)
         return false;
     // On a screen that shows windows larger than their 96-DPI size, centred
@@ -88,7 +88,7 @@ void CloseHelpWindow(AppState& state)
 
 LRESULT CALLBACK HelpWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    AppState* state = WindowModeState();
+    AppState* state = WindowState(window, message, lParam);
     if (!state)
         return DefWindowProc(window, message, wParam, lParam);
     switch (message) {

@@ -1,30 +1,34 @@
 #include "ui/language.h"
 
+#include <string>
+
 #include "records/menu_commands.h"
-#include "ui/text_table.h"
+#include "ui/text_catalogue.h"
 
 namespace {
 
-// The menu's labels, German and English; they are not rows of the text
-// table.
+// The menu's items in the order they are relabelled, each with its label's
+// role in the text catalogue.
 struct MenuLabel {
     WORD command; // 0: the item that opens the language submenu
-    const char* text[2];
+    Phrase text;
 };
 
 constexpr WORD kLanguageItem = 0;
 // What GetMenuDefaultItem answers for a menu without a default item.
 constexpr UINT kNoDefaultItem = static_cast<UINT>(-1);
+// clang-format off
 constexpr MenuLabel kMenuLabels[] = {
-    {kGermanCommand, {"Deutsch", "Deutsch"}},
-    {kEnglishCommand, {"English", "English"}},
-    {kHelpCommand, {"Hilfe && Info...", "Help && Info..."}},
-    {kOnTopCommand, {"Immer im Vordergrund", "Always on top"}},
-    {kLanguageItem, {"Sprache", "Language"}},
-    {kExtractLyricsCommand, {"Lyrics extrahieren", "Extract lyrics"}},
-    {kWebSiteCommand, {"Zur Tunari Internet Site", "Go to the Tunari Internet Site"}},
-    {kExitCommand, {"Exit", "Exit"}},
+    {kGermanCommand, Phrase::MenuGerman},
+    {kEnglishCommand, Phrase::MenuEnglish},
+    {kHelpCommand, Phrase::MenuHelp},
+    {kOnTopCommand, Phrase::MenuOnTop},
+    {kLanguageItem, Phrase::MenuLanguage},
+    {kExtractLyricsCommand, Phrase::MenuExtractLyrics},
+    {kWebSiteCommand, Phrase::MenuWebSite},
+    {kExitCommand, Phrase::MenuExit},
 };
+// clang-format on
 
 // The item that opens the language submenu, found by its submenu.
 int LanguageItemPosition(const AppState& state)
@@ -72,18 +76,18 @@ void RelabelMenu(const AppState& state, std::uint8_t newLanguage)
 {
     const UINT defaultItem = GetMenuDefaultItem(state.popupMenu, FALSE, 0);
     for (const MenuLabel& label : kMenuLabels) {
-        const char* text = label.text[newLanguage];
+        const std::string text(CatalogueText(label.text, newLanguage));
         if (label.command == kLanguageItem) {
             if (const int position = LanguageItemPosition(state); position >= 0)
                 ModifyMenu(state.popupMenu, static_cast<UINT>(position), MF_BYPOSITION | MF_POPUP,
-                           reinterpret_cast<UINT_PTR>(state.languageMenu), text);
+                           reinterpret_cast<UINT_PTR>(state.languageMenu), text.c_str());
             continue;
         }
         if (!HasItem(state, label.command))
             continue;
         const UINT flags = MF_BYCOMMAND | MF_STRING | GreyState(state, label.command) |
             CheckMarkFor(state, label.command, newLanguage);
-        ModifyMenu(state.popupMenu, label.command, flags, label.command, text);
+        ModifyMenu(state.popupMenu, label.command, flags, label.command, text.c_str());
     }
     if (defaultItem != kNoDefaultItem)
         SetMenuDefaultItem(state.popupMenu, defaultItem, FALSE);

@@ -2,6 +2,7 @@
 
 #include "platform/common/file_names.h"
 #include "ui/drawing.h"
+#include "ui/text_catalogue.h"
 #include "ui/text_table.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string ShareText(const AppState& state, int share)
 {
     std::string text = " ";
     text += std::to_string(share);
-    text += state.language == kGerman ? " %" : "%";
+    text += CatalogueText(Phrase::ShareSign, state.language);
     return text;
 }
 

@@ -1,5 +1,6 @@
-// Every text the program shows in its windows and boxes, in German and
-// English, and the composite texts that follow a batch.
+// The text table that the windows and boxes read, filled from the text
+// catalogue (ui/text_catalogue.h), and the composite texts that follow a
+// batch.
 #pragma once
 
 #include <array>

@@ -5,10 +5,10 @@
 
 #include "app/linux/window_module.h"
 #include "app/outcome_text.h"
-#include "app/program_entry.h"
 #include "app/window_mode.h"
 #include "platform/api/win_module.h"
 #include "platform/common/file_names.h"
+#include "records/window_mode_constants.h"
 
 namespace {
 

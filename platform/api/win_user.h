@@ -167,6 +167,7 @@ constexpr UINT WM_QUERYENDSESSION = 0x0011;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_ENDSESSION = 0x0016;
 constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_NCLBUTTONUP = 0x00A2;
@@ -253,6 +254,30 @@ struct MONITORINFO {
 // SetClassLongPtr (the 16-bit GCW_HBRBACKGROUND, widened).
 constexpr int GCLP_HBRBACKGROUND = -10;
 
+// SetWindowLongPtr and GetWindowLongPtr: a value of the program's own that
+// each window keeps, 0 until it is set.
+constexpr int GWLP_USERDATA = -21;
+
+// What CreateWindow and CreateWindowEx were given, as WM_NCCREATE and
+// WM_CREATE carry it in lParam: lpCreateParams is their lpParam.
+// WM_NCCREATE comes first; a window procedure that answers it with FALSE
+// stops the creation (CreateWindowEx gives nullptr).  Windows may send a
+// window other messages before WM_NCCREATE (WM_GETMINMAXINFO).
+struct CREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+
 // MessageBox.
 constexpr UINT MB_OK = 0x00000000;
 constexpr int IDOK = 1;
@@ -305,6 +330,11 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow);
 BOOL SetWindowText(HWND hWnd, LPCSTR lpString);
 int GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
 ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+// Only GWLP_USERDATA on Linux (else 0, with ERROR_INVALID_INDEX).  Set gives
+// the value before; a failure gives 0 with the reason in the last error,
+// which a success leaves as it was.
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex);
 BOOL EnableWindow(HWND hWnd, BOOL bEnable);
 BOOL IsWindowEnabled(HWND hWnd);
 BOOL GetWindowRect(HWND hWnd, RECT* lpRect);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,85 @@ TEST(ScaledWindows, AWindowAtTheAskedScale)
     EXPECT_TRUE(DestroyWindow(window));
     EXPECT_EQ(WindowScale(window), 1);
     UnregisterClass("OdelixScaledTest", nullptr);
+}
+
+// The creation messages a window got, with the lpParam each one brought
+// and the window's user data when it came.
+struct Creation {
+    UINT message;
+    void* param;
+    LONG_PTR userData;
+};
+std::vector<Creation> creations;
+int refusal = 0; // lpParam of a window whose WM_NCCREATE answers FALSE
+
+LRESULT CALLBACK KeepCreation(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LONG_PTR userData = GetWindowLongPtr(window, GWLP_USERDATA);
+    if (message == WM_GETMINMAXINFO)
+        creations.push_back(Creation {message, nullptr, userData});
+    if (message == WM_NCCREATE || message == WM_CREATE) {
+        void* param = reinterpret_cast<const CREATESTRUCT*>(lParam)->lpCreateParams;
+        creations.push_back(Creation {message, param, userData});
+        if (message == WM_NCCREATE) {
+            if (param == &refusal)
+                return FALSE;
+            SetWindowLongPtr(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(param));
+        }
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Our CreateWindowEx hands lpParam on to WM_NCCREATE and WM_CREATE, for a
+// window and its child, and the user data each keeps is its own.
+TEST(ScaledWindows, CreationHandsLpParamOnAndEachWindowKeepsItsUserData)
+{
+    WNDCLASS windowClass {};
+    windowClass.lpfnWndProc = KeepCreation;
+    windowClass.lpszClassName = "OdelixCreationTest";
+    ASSERT_NE(RegisterClass(&windowClass), 0);
+    int first = 0;
+    int second = 0;
+    for (const bool child : {false, true}) {
+        creations.clear();
+        HWND parent = nullptr;
+        if (child) {
+            parent =
+                CreateWindowEx(0, "OdelixCreationTest", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, &first);
+            ASSERT_NE(parent, nullptr);
+            creations.clear();
+        }
+        void* param = child ? &second : &first;
+        HWND window = CreateWindowEx(0, "OdelixCreationTest", "", child ? WS_CHILD : WS_POPUP | WS_BORDER, 1, 2, 30, 40,
+                                     parent, nullptr, nullptr, param);
+        ASSERT_NE(window, nullptr) << (child ? "child" : "top-level");
+        // What comes before WM_NCCREATE, and WM_NCCREATE itself, finds no
+        // value; what comes after finds the one WM_NCCREATE kept.
+        std::vector<UINT> order;
+        LONG_PTR kept = 0;
+        for (const Creation& c : creations) {
+            EXPECT_EQ(c.userData, kept) << c.message;
+            if (c.message == WM_GETMINMAXINFO)
+                continue;
+            order.push_back(c.message);
+            EXPECT_EQ(c.param, param) << c.message;
+            kept = reinterpret_cast<LONG_PTR>(param);
+        }
+        EXPECT_EQ(order, (std::vector<UINT> {WM_NCCREATE, WM_CREATE})) << (child ? "child" : "top-level");
+        EXPECT_EQ(GetWindowLongPtr(window, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(param));
+        if (parent) {
+            EXPECT_EQ(GetWindowLongPtr(parent, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&first));
+            EXPECT_EQ(SetWindowLongPtr(window, GWLP_USERDATA, 5), reinterpret_cast<LONG_PTR>(&second));
+            EXPECT_EQ(GetWindowLongPtr(window, GWLP_USERDATA), 5);
+            EXPECT_EQ(GetWindowLongPtr(parent, GWLP_USERDATA), reinterpret_cast<LONG_PTR>(&first));
+            EXPECT_TRUE(DestroyWindow(parent));
+        } else {
+            EXPECT_TRUE(DestroyWindow(window));
+        }
+    }
+    EXPECT_EQ(CreateWindowEx(0, "OdelixCreationTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, &refusal),
+              nullptr);
+    EXPECT_TRUE(UnregisterClass("OdelixCreationTest", nullptr));
 }
 
 } // namespace

@@ -555,6 +555,8 @@ LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     if (!platform::IsLiveWindow(hWnd))
         return 0;
     switch (Msg) {
+    case WM_NCCREATE:
+        return TRUE;
     case WM_NCHITTEST: {
         RECT r {};
         GetWindowRect(hWnd, &r);

@@ -46,6 +46,8 @@ struct HWND__ {
     bool visible = false;
     bool topmost = false;
     bool acceptFiles = false;
+    // GWLP_USERDATA.
+    LONG_PTR userData = 0;
     // The part that needs painting, in client coordinates.
     bool updatePending = false;
     bool erasePending = false;

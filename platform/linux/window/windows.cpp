@@ -239,7 +239,7 @@ BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE)
 // ---- making and ending windows ----
 
 HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
-                    int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE, LPVOID)
+                    int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam)
 {
     WindowClass* windowClass = platform::FindClass(lpClassName);
     if (!windowClass) {
@@ -270,6 +270,26 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
     window->acceptFiles = (dwExStyle & WS_EX_ACCEPTFILES) != 0;
     auto& registry = TheRegistry();
     registry.windows[window] = std::move(object);
+    CREATESTRUCT create {};
+    create.lpCreateParams = lpParam;
+    create.hInstance = hInstance;
+    create.hMenu = hMenu;
+    create.hwndParent = hWndParent;
+    create.cy = nHeight;
+    create.cx = nWidth;
+    create.y = y;
+    create.x = x;
+    create.style = static_cast<LONG>(dwStyle);
+    create.lpszName = lpWindowName;
+    create.lpszClass = lpClassName;
+    create.dwExStyle = dwExStyle;
+    // Before the window is shown or linked to its parent: a window
+    // procedure that refuses it leaves nothing behind.
+    if (window->proc && !SendMessage(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
+        platform::DiscardMessagesFor(window);
+        registry.windows.erase(window);
+        return nullptr;
+    }
 
     if (child) {
         window->parent->children.push_back(window);
@@ -297,7 +317,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DW
         if (!icon.empty())
             display->SetIcon(window->surface, icon);
     }
-    SendMessage(window, WM_CREATE, 0, 0);
+    SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
     if (dwStyle & WS_VISIBLE) {
         window->visible = true;
         if (!child) {
@@ -426,6 +446,34 @@ ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     HBRUSH previous = hWnd->windowClass->background;
     hWnd->windowClass->background = reinterpret_cast<HBRUSH>(dwNewLong);
     return reinterpret_cast<ULONG_PTR>(previous);
+}
+
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    if (!platform::IsLiveWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (nIndex != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    const LONG_PTR previous = hWnd->userData;
+    hWnd->userData = dwNewLong;
+    return previous;
+}
+
+LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
+{
+    if (!platform::IsLiveWindow(hWnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (nIndex != GWLP_USERDATA) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    return hWnd->userData;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
