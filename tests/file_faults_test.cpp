@@ -130,6 +130,8 @@ const ConversionFault kConversionFaults[] = {
     {"ReadFirst", "read EIO 1 {source}", true, 2, "cannot read: Input/output error"},
     {"ReadOnTheWorker", "read EIO 2 {source}", true, 2, "cannot read: Input/output error"},
     {"ReadInterrupted", "read EINTR 1 {source}; read EINTR 2 {source}", false, 0, ""},
+    // Reads that come short before the end: the rest is read on.
+    {"ReadCutShort", "read short 1 {source}; read short 3 {source}", false, 0, ""},
     // The folder of the copies.
     {"MakeFolder", "mkdir EACCES 1 {copies}", false, 2, "cannot create folder no_Lyric: Permission denied"},
     {"MakeFolderFull", "mkdir ENOSPC 1 {copies}", false, 2, "cannot create folder no_Lyric: No space left on device"},

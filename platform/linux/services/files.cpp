@@ -42,13 +42,19 @@ bool IsValidPath(LPCSTR path)
     return path != nullptr && path[0] != '\0';
 }
 
+// No end known: every read that comes short is read on to the end.
+constexpr std::uint64_t kNoEndSeen = UINT64_MAX;
+
 // What is known of a file opened here, kept until CloseHandle: its type
-// (which an open file keeps for good) and permissions as it was opened,
-// and for a staging file the folder it was made in, open, where it is named
-// at the commit.
+// (which an open file keeps for good) and permissions as it was opened; for
+// one opened only for reading, its size then; for a staging file the folder
+// it was made in, open, where it is named at the commit, and whether it was
+// made without a name.
 struct OpenedFile {
     mode_t mode = 0;
     int folder = -1;
+    std::uint64_t endSeen = kNoEndSeen;
+    bool unnamed = false;
 };
 
 std::mutex openedLock;
@@ -77,6 +83,13 @@ mode_t RememberedMode(int descriptor)
     const std::lock_guard lock(openedLock);
     const auto file = opened.find(descriptor);
     return file == opened.end() ? 0 : file->second.mode;
+}
+
+std::uint64_t RememberedEnd(int descriptor)
+{
+    const std::lock_guard lock(openedLock);
+    const auto file = opened.find(descriptor);
+    return file == opened.end() ? kNoEndSeen : file->second.endSeen;
 }
 
 DWORD AttributesOf(const struct stat& info)
@@ -145,7 +158,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
     // A regular file reads and writes alike with or without O_NONBLOCK.
     if (!S_ISREG(info.st_mode))
         fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    Remember(descriptor, {info.st_mode});
+    OpenedFile file {info.st_mode};
+    if (S_ISREG(info.st_mode) && !writes)
+        file.endSeen = static_cast<std::uint64_t>(info.st_size);
+    Remember(descriptor, file);
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
@@ -176,7 +192,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* 
               OVERLAPPED* lpOverlapped)
 {
     if (lpOverlapped) {
-        if (StartOverlapped(DescriptorOf(hFile), false, lpBuffer, nNumberOfBytesToRead, lpOverlapped))
+        const int descriptor = DescriptorOf(hFile);
+        if (StartOverlapped(descriptor, false, lpBuffer, nNumberOfBytesToRead, lpOverlapped, RememberedEnd(descriptor)))
             return CompletedAtOnce(lpOverlapped, lpNumberOfBytesRead);
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
