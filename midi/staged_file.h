@@ -36,6 +36,7 @@ public:
 private:
     std::string destination_;
     std::string temporary_;
+    int attempt_ = 0; // the number in temporary_
     UniqueHandle file_;
 };
 

@@ -144,8 +144,6 @@ const ConversionFault kConversionFaults[] = {
     {"Sync", "fsync EIO 1 {unnamed}", true, 2, "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"SyncInterrupted", "fsync EINTR 1 {unnamed}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Interrupted system call"},
-    {"StatAtTheCommit", "fstat EIO 1 {unnamed}", false, 2,
-     "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     // The permissions of the copy it replaces.
     {"KeepTheReplacedMode", "chmod EIO 1 {unnamed}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
@@ -158,6 +156,9 @@ const ConversionFault kConversionFaults[] = {
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"StagingNameRefused", "link EIO 2 {copies}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
+    // An unnamed file learns only here that its staging name is taken: it
+    // takes the next.
+    {"StagingNameTaken", "link EEXIST 2 {copies}", true, 0, ""},
     {"CloseAfterTheName", "close EIO 1 {unnamed}", false, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"CloseBeforeTheMove", "close EIO 1 {unnamed}", true, 2,

@@ -152,7 +152,12 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;
-    return MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING);
+    if (MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING))
+        return TRUE;
+    // ERROR_FILE_EXISTS would tell of a file still open.
+    if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
+        SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)

@@ -614,15 +614,11 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
     FolderOfName folder(lpFileName);
     if (!folder.Valid())
         return INVALID_HANDLE_VALUE;
-    // The name is taken only at the commit; a file under it now would
-    // stand in its way then.
-    struct stat info {};
-    if (fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return INVALID_HANDLE_VALUE;
-    }
+    // An unnamed file needs its name only where it replaces a file; whether
+    // the name is free is seen then (CommitStagingFile).
     const mode_t mode = ModeLike(hTemplateFile);
     int descriptor = openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const bool unnamed = descriptor >= 0;
     if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         descriptor = openat(folder.Descriptor(), folder.Name().c_str(),
                             O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -635,7 +631,9 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
         FailFromErrno();
         return INVALID_HANDLE_VALUE;
     }
-    Remember(descriptor, {S_IFREG | mode, folder.Release()});
+    OpenedFile file {S_IFREG | mode, folder.Release()};
+    file.unnamed = unnamed;
+    Remember(descriptor, file);
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
@@ -646,8 +644,9 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
     // The folder the file was made in, still open: both names are given
     // there when they share it, with no second look by name.
     std::optional<FolderOfName> staging;
-    if (const auto file = Forget(descriptor); file && file->folder >= 0)
-        staging.emplace(file->folder, lpFileName ? lpFileName : "");
+    const std::optional<OpenedFile> made = Forget(descriptor);
+    if (made && made->folder >= 0)
+        staging.emplace(made->folder, lpFileName ? lpFileName : "");
     if (!IsValidPath(lpFileName) || !IsValidPath(lpNewFileName)) {
         close(descriptor);
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -673,12 +672,16 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
         SetLastError(error);
         return FALSE;
     };
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0) {
-        FailFromErrno();
-        return fail();
+    // A file made here is known to have a name or none; another is looked at.
+    bool unnamed = made && made->unnamed;
+    if (!made || made->folder < 0) {
+        struct stat info {};
+        if (fstat(descriptor, &info) != 0) {
+            FailFromErrno();
+            return fail();
+        }
+        unnamed = info.st_nlink == 0;
     }
-    const bool unnamed = info.st_nlink == 0;
     // Where nothing bears the new name yet, an unnamed file takes it at
     // once: a name less to make and to move, and nothing replaced that
     // would need the data on the disk first.  A failed close takes it away
@@ -696,8 +699,16 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
         return fail();
     if (replacing && (dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && !FlushFileBuffers(hFile))
         return fail();
-    if (unnamed && !NameUnnamedFile(descriptor, staging->Descriptor(), staging->Name()))
+    if (unnamed && !NameUnnamedFile(descriptor, staging->Descriptor(), staging->Name())) {
+        // Another file has the name: the file stays open, as it was made,
+        // for the caller to commit under another.
+        if (GetLastError() == ERROR_FILE_EXISTS && made && made->folder >= 0) {
+            Remember(descriptor, {made->mode, staging->Release(), made->endSeen, true});
+            SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
         return fail();
+    }
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;
