@@ -138,8 +138,7 @@ bool ParseFault(std::string_view text, Fault& fault)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     fault.path = std::string(text);
-    const bool known =
-        fault.error > 0 || fault.error == kHang || (fault.error == kShort && fault.call == Call::Read) ||
+    const bool known = fault.error > 0 || fault.error == kHang || (fault.error == kShort && fault.call == Call::Read) ||
         (fault.error == kDelay && fault.delayMilliseconds > 0);
     return known && (fault.nth > 0 || nth == "0");
 }
