@@ -114,6 +114,19 @@ bool MayWrite(AppState& state, const SourceInfo& source, const std::string& path
     return true;
 }
 
+// A commit refused for what stands at path (a folder, or the source under
+// a second name) is told as such; the look by name only words it.
+void FailCommit(AppState& state, const std::string& path)
+{
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+        Fail(state, OutcomeReason::CannotReplaceFile, path, error);
+        return;
+    }
+    Fail(state, IsFolder(path) ? OutcomeReason::DestinationIsFolder : OutcomeReason::DestinationIsSource, path,
+         ERROR_SUCCESS);
+}
+
 // A folder the system would not write into for its being another user's
 // link is told as such, the folder named as ProcessFile names it.
 void FailCreate(AppState& state, const std::string& path)
@@ -184,7 +197,11 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
     if (exportLyrics)
         text.emplace(LyricTextPath(destinationPath));
 
-    if (!MayWrite(state, sourceInfo, copy.Destination()) || (text && !MayWrite(state, sourceInfo, text->Destination())))
+    // What stands at a name is looked at where the commit would replace it,
+    // so that a first copy takes no look before.  With the lyric text, which
+    // is put in place first, both names are looked at before, so that
+    // neither is written where the other may not be.
+    if (text && (!MayWrite(state, sourceInfo, copy.Destination()) || !MayWrite(state, sourceInfo, text->Destination())))
         return;
     // The copy and the text take the source's permissions, as cp gives them.
     if (!copy.Create(source.Get())) {
@@ -244,12 +261,12 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         FailWrite(state, text->Destination(), lyrics->Error());
         return;
     }
-    if (text && !text->Commit()) {
-        Fail(state, OutcomeReason::CannotReplaceFile, text->Destination());
+    if (text && !text->Commit(source.Get())) {
+        FailCommit(state, text->Destination());
         return;
     }
-    if (!copy.Commit()) {
-        Fail(state, OutcomeReason::CannotReplaceFile, destinationPath);
+    if (!copy.Commit(source.Get())) {
+        FailCommit(state, destinationPath);
         return;
     }
     Finish(state, FileResult::Converted, OutcomeReason::None);

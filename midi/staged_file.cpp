@@ -131,11 +131,11 @@ bool StagedFile::Create(HANDLE like)
     return false;
 }
 
-bool StagedFile::Commit()
+bool StagedFile::Commit(HANDLE source)
 {
     for (;;) {
         const HANDLE file = file_.Release();
-        if (CommitStagingFile(file, temporary_.c_str(), destination_.c_str(), STAGING_FLUSH_BEFORE_REPLACING)) {
+        if (CommitStagingFile(file, temporary_.c_str(), destination_.c_str(), STAGING_FLUSH_BEFORE_REPLACING, source)) {
             temporary_.clear();
             return true;
         }

@@ -199,6 +199,23 @@ TEST_F(ProcessFileTest, AHardLinkAtTheDestinationNeverReplacesTheSource)
     EXPECT_EQ(ReadBytes(path), source);
 }
 
+TEST_F(ProcessFileTest, ALinkAtTheDestinationIsReplacedNeverWrittenThrough)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a file link needs the right to make symbolic links on Windows";
+#endif
+    const Bytes source = MakerFile(Lyric(0, "la"));
+    const std::string path = Source(source);
+    std::filesystem::create_directory(OutputDir());
+    const std::string copy = OutputDir() + "/song.mid";
+    std::filesystem::create_symlink("../song.mid", copy);
+    ProcessFile(state_, path);
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Converted);
+    EXPECT_EQ(ReadBytes(path), source);
+    EXPECT_FALSE(std::filesystem::is_symlink(copy));
+    EXPECT_EQ(ReadBytes(copy), MakerFile({}));
+}
+
 TEST_F(ProcessFileTest, AFolderAtTheDestinationFailsTheFile)
 {
     std::filesystem::create_directories(OutputDir() + "/song.mid");

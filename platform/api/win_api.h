@@ -256,12 +256,15 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE h
 // replaces passes its permissions on (on Linux).  With
 // STAGING_FLUSH_BEFORE_REPLACING in dwFlags a file that replaces another
 // reaches the disk first (FlushFileBuffers), so that a crash cannot leave
-// neither.  On failure the file may still stand under lpFileName.  An
+// neither.  With hSource, an open file, lpNewFileName's file is not replaced
+// where it is hSource's own (the very file under a second name, or through
+// a link to its folder) or a folder: ERROR_ALREADY_EXISTS.  On failure the
+// file may still stand under lpFileName.  An
 // unnamed file whose lpFileName another file has taken fails with
 // ERROR_FILE_EXISTS and stays open, hFile to be committed again under
 // another name (on Linux).
 constexpr DWORD STAGING_FLUSH_BEFORE_REPLACING = 0x1;
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource = nullptr);
 
 // KERNEL: named mutexes, one per name for all programs of the user's
 // session (on Linux: of the user and the X display, a lock file in the

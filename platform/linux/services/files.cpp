@@ -582,13 +582,29 @@ mode_t ModeLike(HANDLE hTemplateFile)
     return info.st_mode & 0777;
 }
 
+// Whether what stands under name is kept's own file: the very file, under a
+// second name or reached through a link to its folder.
+bool IsFileOf(HANDLE kept, const struct stat& standing)
+{
+    struct stat own {};
+    return kept != nullptr && kept != INVALID_HANDLE_VALUE && S_ISREG(standing.st_mode) &&
+        fstat(DescriptorOf(kept), &own) == 0 && own.st_dev == standing.st_dev && own.st_ino == standing.st_ino;
+}
+
 // A file of the user's under name keeps its permissions when the staged file
 // replaces it; another user's file, or a link, passes on none.  replacing
-// tells whether anything stands under name.
-bool TakeReplacedMode(int descriptor, int folder, const std::string& name, bool& replacing)
+// tells whether anything stands under name.  A folder, or kept's own file,
+// is never replaced: ERROR_ALREADY_EXISTS.  What stands there is looked at
+// in the folder held, not followed: a link is replaced, never written
+// through.
+bool TakeReplacedMode(int descriptor, int folder, const std::string& name, HANDLE kept, bool& replacing)
 {
     struct stat replaced {};
     replacing = fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && kept != nullptr && (S_ISDIR(replaced.st_mode) || IsFileOf(kept, replaced))) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return false;
+    }
     if (!replacing || !S_ISREG(replaced.st_mode) || replaced.st_uid != geteuid())
         return true;
     // File systems that keep no permissions (FAT through FUSE) have no
@@ -638,7 +654,7 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
     return HandleOf(descriptor);
 }
 
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource)
 {
     const int descriptor = DescriptorOf(hFile);
     // The folder the file was made in, still open: both names are given
@@ -695,7 +711,7 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
         return FALSE;
     }
     bool replacing = false;
-    if (!TakeReplacedMode(descriptor, target.Descriptor(), targetName, replacing))
+    if (!TakeReplacedMode(descriptor, target.Descriptor(), targetName, hSource, replacing))
         return fail();
     if (replacing && (dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && !FlushFileBuffers(hFile))
         return fail();
