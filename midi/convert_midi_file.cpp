@@ -19,23 +19,31 @@ constexpr std::size_t kBufferGranule = 4096;
 // sanitizer build), at a cost the window's user does not see.
 constexpr std::size_t kKeptAliveBufferSize = 128 * 1024;
 
-// Buffers as large as the file, within bounds: a typical song takes one read,
-// and a large file streams through the largest buffers.
-std::size_t ReadBufferSizeFor(HANDLE source)
-{
-    BY_HANDLE_FILE_INFORMATION info {};
-    if (!GetFileInformationByHandle(source, &info) || info.nFileSizeHigh != 0)
-        return kStreamBufferSize;
-    const std::size_t rounded = (std::size_t {info.nFileSizeLow} / kBufferGranule + 1) * kBufferGranule;
-    return std::min(rounded, kStreamBufferSize);
-}
+// What is known of the source, asked once: its size and what the copy must
+// not be; empty when it could not be looked at.
+using SourceInfo = std::optional<BY_HANDLE_FILE_INFORMATION>;
 
-std::uint64_t FileSize(HANDLE file)
+SourceInfo InfoOf(HANDLE file)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file, &info))
-        return 0;
-    return (std::uint64_t {info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        return std::nullopt;
+    return info;
+}
+
+std::uint64_t FileSize(const SourceInfo& info)
+{
+    return info ? (std::uint64_t {info->nFileSizeHigh} << 32) | info->nFileSizeLow : 0;
+}
+
+// Buffers as large as the file, within bounds: a typical song takes one read,
+// and a large file streams through the largest buffers.
+std::size_t ReadBufferSizeFor(const SourceInfo& source)
+{
+    if (!source)
+        return kStreamBufferSize;
+    const std::uint64_t rounded = (FileSize(source) / kBufferGranule + 1) * kBufferGranule;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(rounded, kStreamBufferSize));
 }
 
 void Finish(AppState& state, FileResult result, OutcomeReason reason, const std::string& subject = {},
@@ -72,21 +80,21 @@ bool IsFolder(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// Whether path names the very file that source is open on (through a link,
+// Whether other is the very file that source is open on (through a link,
 // or a "no_Lyric" that leads back to the source's own folder).
-bool IsSameFile(HANDLE source, const UniqueHandle& other)
+bool IsSameFile(const SourceInfo& source, const UniqueHandle& other)
 {
-    BY_HANDLE_FILE_INFORMATION a {};
     BY_HANDLE_FILE_INFORMATION b {};
-    if (!GetFileInformationByHandle(source, &a) || !GetFileInformationByHandle(other.Get(), &b))
+    if (!source || !GetFileInformationByHandle(other.Get(), &b))
         return false;
+    const BY_HANDLE_FILE_INFORMATION& a = *source;
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // Checks that the file about to be written at path may replace what stands
 // there; reports the failure when it may not.
-bool MayWrite(AppState& state, HANDLE source, const std::string& path)
+bool MayWrite(AppState& state, const SourceInfo& source, const std::string& path)
 {
     // Where nothing stands, as for most copies, one look tells.
     const UniqueHandle other(CreateFile(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -104,6 +112,19 @@ bool MayWrite(AppState& state, HANDLE source, const std::string& path)
         return false;
     }
     return true;
+}
+
+// A commit refused for what stands at path (a folder, or the source under
+// a second name) is told as such; the look by name only words it.
+void FailCommit(AppState& state, const std::string& path)
+{
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+        Fail(state, OutcomeReason::CannotReplaceFile, path, error);
+        return;
+    }
+    Fail(state, IsFolder(path) ? OutcomeReason::DestinationIsFolder : OutcomeReason::DestinationIsSource, path,
+         ERROR_SUCCESS);
 }
 
 // A folder the system would not write into for its being another user's
@@ -168,14 +189,19 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         return;
     }
 
+    const SourceInfo sourceInfo = InfoOf(source.Get());
+
     const bool exportLyrics = state.extractLyrics != kFlagOff;
     StagedFile copy(destinationPath);
     std::optional<StagedFile> text;
     if (exportLyrics)
         text.emplace(LyricTextPath(destinationPath));
 
-    if (!MayWrite(state, source.Get(), copy.Destination()) ||
-        (text && !MayWrite(state, source.Get(), text->Destination())))
+    // What stands at a name is looked at where the commit would replace it,
+    // so that a first copy takes no look before.  With the lyric text, which
+    // is put in place first, both names are looked at before, so that
+    // neither is written where the other may not be.
+    if (text && (!MayWrite(state, sourceInfo, copy.Destination()) || !MayWrite(state, sourceInfo, text->Destination())))
         return;
     // The copy and the text take the source's permissions, as cp gives them.
     if (!copy.Create(source.Get())) {
@@ -188,7 +214,7 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
     }
 
     const std::size_t readBufferSize =
-        std::min(ReadBufferSizeFor(source.Get()), state.keepAlive ? kKeptAliveBufferSize : kStreamBufferSize);
+        std::min(ReadBufferSizeFor(sourceInfo), state.keepAlive ? kKeptAliveBufferSize : kStreamBufferSize);
     // In the window no read or write is waited for on its thread but with
     // its messages handled.
     KeepWaiting keepWaiting;
@@ -196,7 +222,7 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         keepWaiting = [&state](HANDLE transferOver) { return state.keepWaiting(state, transferOver); };
     ByteReader in(source.Get(), readBufferSize, keepWaiting);
     if (state.keepAlive) {
-        const std::uint64_t total = FileSize(source.Get());
+        const std::uint64_t total = FileSize(sourceInfo);
         in.OnEachBuffer([&state, total](std::uint64_t readSoFar) { return state.keepAlive(state, readSoFar, total); });
     }
     ByteWriter out(copy.Handle(), CopyBufferSizeFor(readBufferSize), keepWaiting);
@@ -235,12 +261,12 @@ void ConvertMidiFile(AppState& state, const std::string& sourcePath, const std::
         FailWrite(state, text->Destination(), lyrics->Error());
         return;
     }
-    if (text && !text->Commit()) {
-        Fail(state, OutcomeReason::CannotReplaceFile, text->Destination());
+    if (text && !text->Commit(source.Get())) {
+        FailCommit(state, text->Destination());
         return;
     }
-    if (!copy.Commit()) {
-        Fail(state, OutcomeReason::CannotReplaceFile, destinationPath);
+    if (!copy.Commit(source.Get())) {
+        FailCommit(state, destinationPath);
         return;
     }
     Finish(state, FileResult::Converted, OutcomeReason::None);

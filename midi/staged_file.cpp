@@ -100,18 +100,27 @@ void RemoveAbandonedStagingFiles(const std::string& folder)
     } while (search.Next(entry));
 }
 
+namespace {
+
+std::string StagingName(const std::string& folder, int attempt)
+{
+    // The process's id is asked once: it is the same for every file.
+    static const std::string id = std::to_string(GetCurrentProcessId());
+    return folder + std::string(kNamePrefix) + id + "-" + std::to_string(attempt) + std::string(kNameSuffix);
+}
+
+} // namespace
+
 bool StagedFile::Create(HANDLE like)
 {
     const std::string folder = FolderOf(destination_);
-    // The process's id is asked once: it is the same for every file.
-    static const std::string id = std::to_string(GetCurrentProcessId());
-    const std::string stem = folder + std::string(kNamePrefix) + id + "-";
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = stem + std::to_string(attempt) + std::string(kNameSuffix);
+        std::string name = StagingName(folder, attempt);
         HANDLE file = CreateStagingFile(name.c_str(), FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, like);
         if (file != INVALID_HANDLE_VALUE) {
             file_ = UniqueHandle(file);
             temporary_ = std::move(name);
+            attempt_ = attempt;
             return true;
         }
         DWORD error = GetLastError();
@@ -122,26 +131,41 @@ bool StagedFile::Create(HANDLE like)
     return false;
 }
 
-bool StagedFile::Commit()
+bool StagedFile::Commit(HANDLE source)
 {
-    const bool ok =
-        CommitStagingFile(file_.Release(), temporary_.c_str(), destination_.c_str(), STAGING_FLUSH_BEFORE_REPLACING);
-    if (!ok) {
-        DWORD error = GetLastError();
+    for (;;) {
+        const HANDLE file = file_.Release();
+        if (CommitStagingFile(file, temporary_.c_str(), destination_.c_str(), STAGING_FLUSH_BEFORE_REPLACING, source)) {
+            temporary_.clear();
+            return true;
+        }
+        const DWORD error = GetLastError();
+        // An unnamed file finds its staging name taken only here, and is
+        // still open: it takes the next free one.
+        if (error == ERROR_FILE_EXISTS) {
+            file_ = UniqueHandle(file);
+            if (++attempt_ < kNameAttempts) {
+                temporary_ = StagingName(FolderOf(destination_), attempt_);
+                continue;
+            }
+        }
         Discard();
         SetLastError(error);
         return false;
     }
-    temporary_.clear();
-    return true;
 }
 
 void StagedFile::Discard()
 {
-    file_.Close();
-    if (!temporary_.empty()) {
-        // A file that never had its name is gone with its handle already.
-        DeleteFile(temporary_.c_str());
-        temporary_.clear();
+    // A file that never had its name is gone with its handle; the name may
+    // then be another's.
+    bool named = !temporary_.empty();
+    if (named && file_.Valid()) {
+        BY_HANDLE_FILE_INFORMATION info {};
+        named = !GetFileInformationByHandle(file_.Get(), &info) || info.nNumberOfLinks > 0;
     }
+    file_.Close();
+    if (named)
+        DeleteFile(temporary_.c_str());
+    temporary_.clear();
 }

@@ -27,15 +27,17 @@ public:
 
     // Closes the file and moves it over the destination.  Where it replaces
     // a file, its data reaches the disk first, so that a replaced file
-    // cannot be lost to a crash.  False with GetLastError() on failure, the
-    // temporary file then deleted.
-    bool Commit();
+    // cannot be lost to a crash.  A folder, or source's own file, at the
+    // destination is never replaced (ERROR_ALREADY_EXISTS).  False with
+    // GetLastError() on failure, the temporary file then deleted.
+    bool Commit(HANDLE source = nullptr);
 
     void Discard();
 
 private:
     std::string destination_;
     std::string temporary_;
+    int attempt_ = 0; // the number in temporary_
     UniqueHandle file_;
 };
 

@@ -123,6 +123,8 @@ const ConversionFault kConversionFaults[] = {
     {"ReadFirst", "read EIO 1 {source}", true, 2, "cannot read: Input/output error"},
     {"ReadOnTheWorker", "read EIO 2 {source}", true, 2, "cannot read: Input/output error"},
     {"ReadInterrupted", "read EINTR 1 {source}; read EINTR 2 {source}", false, 0, ""},
+    // Reads that come short before the end: the rest is read on.
+    {"ReadCutShort", "read short 1 {source}; read short 3 {source}", false, 0, ""},
     // The folder of the copies.
     {"MakeFolder", "mkdir EACCES 1 {copies}", false, 2, "cannot create folder no_Lyric: Permission denied"},
     {"MakeFolderFull", "mkdir ENOSPC 1 {copies}", false, 2, "cannot create folder no_Lyric: No space left on device"},
@@ -135,8 +137,6 @@ const ConversionFault kConversionFaults[] = {
     {"Sync", "fsync EIO 1 {unnamed}", true, 2, "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"SyncInterrupted", "fsync EINTR 1 {unnamed}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Interrupted system call"},
-    {"StatAtTheCommit", "fstat EIO 1 {unnamed}", false, 2,
-     "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     // The permissions of the copy it replaces.
     {"KeepTheReplacedMode", "chmod EIO 1 {unnamed}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
@@ -149,6 +149,9 @@ const ConversionFault kConversionFaults[] = {
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"StagingNameRefused", "link EIO 2 {copies}", true, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
+    // An unnamed file learns only here that its staging name is taken: it
+    // takes the next.
+    {"StagingNameTaken", "link EEXIST 2 {copies}", true, 0, ""},
     {"CloseAfterTheName", "close EIO 1 {unnamed}", false, 2,
      "cannot put the copy in place at no_Lyric/song.mid: Input/output error"},
     {"CloseBeforeTheMove", "close EIO 1 {unnamed}", true, 2,

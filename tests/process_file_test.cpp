@@ -199,6 +199,23 @@ TEST_F(ProcessFileTest, AHardLinkAtTheDestinationNeverReplacesTheSource)
     EXPECT_EQ(ReadBytes(path), source);
 }
 
+TEST_F(ProcessFileTest, ALinkAtTheDestinationIsReplacedNeverWrittenThrough)
+{
+#if defined(_WIN32)
+    GTEST_SKIP() << "a file link needs the right to make symbolic links on Windows";
+#endif
+    const Bytes source = MakerFile(Lyric(0, "la"));
+    const std::string path = Source(source);
+    std::filesystem::create_directory(OutputDir());
+    const std::string copy = OutputDir() + "/song.mid";
+    std::filesystem::create_symlink("../song.mid", copy);
+    ProcessFile(state_, path);
+    EXPECT_EQ(state_.lastOutcome.result, FileResult::Converted);
+    EXPECT_EQ(ReadBytes(path), source);
+    EXPECT_FALSE(std::filesystem::is_symlink(copy));
+    EXPECT_EQ(ReadBytes(copy), MakerFile({}));
+}
+
 TEST_F(ProcessFileTest, AFolderAtTheDestinationFailsTheFile)
 {
     std::filesystem::create_directories(OutputDir() + "/song.mid");
@@ -272,6 +289,39 @@ TEST_F(ProcessFileTest, StagingFilesOfEndedProcessesGoAndThoseOfRunningOnesStay)
     for (const Case& c : cases)
         EXPECT_EQ(FileExists(OutputDir() + "/" + c.name), c.stays) << c.name;
     EXPECT_TRUE(FileExists(OutputDir() + "/song.mid"));
+}
+
+TEST_F(ProcessFileTest, AStagingNameThatAnotherFileHoldsIsPassedOver)
+{
+    // Held by this very process's id, as by an earlier one that had it: an
+    // unnamed copy finds the name taken only when it replaces a copy.
+    struct Case {
+        const char* name;
+        bool earlierCopy;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a first copy", false, false},
+        {"a copy replaced", true, false},
+        {"a refused file", true, true},
+    };
+    const std::string held = OutputDir() + "/" + StagingName(GetCurrentProcessId());
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(OutputDir());
+        std::filesystem::create_directory(OutputDir());
+        WriteBytes(held, Text("held"));
+        if (c.earlierCopy)
+            WriteBytes(OutputDir() + "/song.mid", Text("earlier"));
+        const Bytes source = c.refused ? Header(2, 0) : MakerFile(Lyric(0, "la"));
+        ProcessFile(state_, Source(source));
+        EXPECT_EQ(state_.lastOutcome.result, c.refused ? FileResult::Refused : FileResult::Converted) << c.name;
+        EXPECT_EQ(ReadBytes(held), Text("held")) << c.name;
+        if (c.refused)
+            EXPECT_EQ(ReadBytes(OutputDir() + "/song.mid"), Text("earlier")) << c.name;
+        else
+            EXPECT_EQ(ReadBytes(OutputDir() + "/song.mid"), MakerFile({})) << c.name;
+        EXPECT_EQ(FolderEntries(OutputDir()).size(), 2U) << c.name;
+    }
 }
 
 TEST_F(ProcessFileTest, ARefusedFileTakesAFolderThatOnlyAnEndedRunKept)

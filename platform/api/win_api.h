@@ -240,7 +240,8 @@ BOOL FindClose(HANDLE hFindFile);
 // and shared with nobody, that is to bear the name lpFileName, which must
 // not exist yet (ERROR_FILE_EXISTS).  Where the system can, it has no name
 // until CommitStagingFile, so that it goes with the process should that end
-// first; elsewhere it is made under lpFileName at once.  hTemplateFile, an
+// first, and whether lpFileName is free is seen only there; elsewhere it is
+// made under lpFileName at once.  hTemplateFile, an
 // open file or nullptr, gives its permissions as a template does to
 // CreateFile: on Linux the new file takes the template's less the umask, as
 // cp gives a new copy (Windows gives a new file its folder's).  On Linux
@@ -249,16 +250,22 @@ BOOL FindClose(HANDLE hFindFile);
 // write or remove in a folder (CommitStagingFile, DeleteFile) or list one
 // (FindFirstFile); each call works in the folder it looked at.
 HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
-// Closes hFile, whatever the outcome, gives the file lpFileName, the name it
+// Closes hFile, whatever the outcome but one (below), gives the file lpFileName, the name it
 // was made for, and moves it over lpNewFileName as MoveFileEx does with
 // MOVEFILE_REPLACE_EXISTING (an unnamed file where nothing stands under
 // lpNewFileName takes that name at once).  A file of the user's that it
 // replaces passes its permissions on (on Linux).  With
 // STAGING_FLUSH_BEFORE_REPLACING in dwFlags a file that replaces another
 // reaches the disk first (FlushFileBuffers), so that a crash cannot leave
-// neither.  On failure the file may still stand under lpFileName.
+// neither.  With hSource, an open file, lpNewFileName's file is not replaced
+// where it is hSource's own (the very file under a second name, or through
+// a link to its folder) or a folder: ERROR_ALREADY_EXISTS.  On failure the
+// file may still stand under lpFileName.  An
+// unnamed file whose lpFileName another file has taken fails with
+// ERROR_FILE_EXISTS and stays open, hFile to be committed again under
+// another name (on Linux).
 constexpr DWORD STAGING_FLUSH_BEFORE_REPLACING = 0x1;
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource = nullptr);
 
 // KERNEL: named mutexes, one per name for all programs of the user's
 // session (on Linux: of the user and the X display, a lock file in the

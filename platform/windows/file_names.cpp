@@ -140,8 +140,39 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE)
                        dwFlagsAndAttributes, nullptr);
 }
 
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+namespace {
+
+// Whether what stands under name is a folder, or source's own file under a
+// second name.
+bool MustStay(const std::wstring& name, HANDLE source)
 {
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return true;
+    HANDLE other = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (other == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION a {};
+    BY_HANDLE_FILE_INFORMATION b {};
+    const bool same = GetFileInformationByHandle(source, &a) && GetFileInformationByHandle(other, &b) &&
+        a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+        a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(other);
+    return same;
+}
+
+} // namespace
+
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource)
+{
+    if (hSource != nullptr && MustStay(Widen(lpNewFileName), hSource)) {
+        CloseHandle(hFile);
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return FALSE;
+    }
     if ((dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && GetFileAttributes(lpNewFileName) != INVALID_FILE_ATTRIBUTES &&
         !FlushFileBuffers(hFile)) {
         const DWORD error = GetLastError();
@@ -152,7 +183,13 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;
-    return MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING);
+    if (MoveFileEx(lpFileName, lpNewFileName, MOVEFILE_REPLACE_EXISTING))
+        return TRUE;
+    // ERROR_FILE_EXISTS would tell of a file still open, ERROR_ALREADY_EXISTS
+    // of one that must stay.
+    if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
+        SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
 }
 
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch)

@@ -8,8 +8,10 @@
 // PATH fails with ERRNO (a name such as EIO, or a number), once; with N 0,
 // every such call does.  Instead of an error, "hang" makes the call never
 // return, as one on a file system that stopped answering (it blocks until
-// the process ends), and "delay:MS" makes it wait MS milliseconds and then
-// go ahead as usual, as on a slow network share.  The kinds:
+// the process ends), "delay:MS" makes it wait MS milliseconds and then
+// go ahead as usual, as on a slow network share, and "short" makes a read
+// bring half the bytes asked for (at least one), as a network or FUSE file
+// system may.  The kinds:
 //
 //   open     open, openat (not with O_TMPFILE)    read    read, pread
 //   tmpfile  an open with O_TMPFILE (its folder)  write   write, pwrite
@@ -42,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/fault_shim.h"
@@ -53,9 +56,10 @@ enum class Call { Open, Tmpfile, Read, Write, Mkdir, Fsync, Link, Rename, Unlink
 constexpr std::array<std::string_view, 12> kCallNames {"open", "tmpfile", "read",   "write", "mkdir", "fsync",
                                                        "link", "rename",  "unlink", "close", "fstat", "chmod"};
 
-// The error words "hang" and "delay:MS".
+// The error words "hang", "delay:MS" and "short".
 constexpr int kHang = -1;
 constexpr int kDelay = -2;
+constexpr int kShort = -3;
 constexpr std::string_view kDelayWord = "delay:";
 
 struct ErrorName {
@@ -88,11 +92,15 @@ template <typename Function> Function Next(const char* name)
 
 // Set while the shim does its own work, whose calls pass untouched.
 thread_local bool inShim = false;
+// Set when the read about to be made is to come short.
+thread_local bool cutShort = false;
 
 int ErrorOf(const std::string& word)
 {
     if (word == "hang")
         return kHang;
+    if (word == "short")
+        return kShort;
     if (word.starts_with(kDelayWord))
         return kDelay;
     for (const auto& known : kErrorNames) {
@@ -130,8 +138,8 @@ bool ParseFault(std::string_view text, Fault& fault)
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
     fault.path = std::string(text);
-    const bool known =
-        fault.error > 0 || fault.error == kHang || (fault.error == kDelay && fault.delayMilliseconds > 0);
+    const bool known = fault.error > 0 || fault.error == kHang || (fault.error == kShort && fault.call == Call::Read) ||
+        (fault.error == kDelay && fault.delayMilliseconds > 0);
     return known && (fault.nth > 0 || nth == "0");
 }
 
@@ -276,8 +284,21 @@ template <typename Paths> bool Fails(Call call, Paths pathOf)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         error = 0;
     }
+    if (error == kShort) {
+        cutShort = true;
+        error = 0;
+    }
     errno = error != 0 ? error : saved;
     return error != 0;
+}
+
+// The bytes a read asks the system for: half of count when it is to come
+// short.
+size_t ReadCount(size_t count)
+{
+    if (!std::exchange(cutShort, false))
+        return count;
+    return count > 1 ? count / 2 : count;
 }
 
 auto FileOf(int fd)
@@ -397,19 +418,19 @@ int __openat64_2(int folder, const char* path, int flags)
 ssize_t read(int fd, void* buffer, size_t count)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
-    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, count);
+    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, ReadCount(count));
 }
 
 ssize_t pread(int fd, void* buffer, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
-    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, count, offset);
+    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, ReadCount(count), offset);
 }
 
 ssize_t pread64(int fd, void* buffer, size_t count, off_t offset)
 {
     static const auto next = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread64");
-    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, count, offset);
+    return Fails(Call::Read, FileOf(fd)) ? -1 : next(fd, buffer, ReadCount(count), offset);
 }
 
 ssize_t write(int fd, const void* buffer, size_t count)

@@ -47,7 +47,7 @@ BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 // file takes its folder's permissions, hTemplateFile is not looked at.
 HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 constexpr DWORD STAGING_FLUSH_BEFORE_REPLACING = 0x1;
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource = nullptr);
 UINT DragQueryFile(HDROP hDrop, UINT iFile, LPSTR lpszFile, UINT cch);
 
 UINT GetProfileInt(LPCSTR lpAppName, LPCSTR lpKeyName, INT nDefault);

@@ -42,13 +42,19 @@ bool IsValidPath(LPCSTR path)
     return path != nullptr && path[0] != '\0';
 }
 
+// No end known: every read that comes short is read on to the end.
+constexpr std::uint64_t kNoEndSeen = UINT64_MAX;
+
 // What is known of a file opened here, kept until CloseHandle: its type
-// (which an open file keeps for good) and permissions as it was opened,
-// and for a staging file the folder it was made in, open, where it is named
-// at the commit.
+// (which an open file keeps for good) and permissions as it was opened; for
+// one opened only for reading, its size then; for a staging file the folder
+// it was made in, open, where it is named at the commit, and whether it was
+// made without a name.
 struct OpenedFile {
     mode_t mode = 0;
     int folder = -1;
+    std::uint64_t endSeen = kNoEndSeen;
+    bool unnamed = false;
 };
 
 std::mutex openedLock;
@@ -77,6 +83,13 @@ mode_t RememberedMode(int descriptor)
     const std::lock_guard lock(openedLock);
     const auto file = opened.find(descriptor);
     return file == opened.end() ? 0 : file->second.mode;
+}
+
+std::uint64_t RememberedEnd(int descriptor)
+{
+    const std::lock_guard lock(openedLock);
+    const auto file = opened.find(descriptor);
+    return file == opened.end() ? kNoEndSeen : file->second.endSeen;
 }
 
 DWORD AttributesOf(const struct stat& info)
@@ -145,7 +158,10 @@ HANDLE CreateFile(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, SECURITY_ATTR
     // A regular file reads and writes alike with or without O_NONBLOCK.
     if (!S_ISREG(info.st_mode))
         fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    Remember(descriptor, {info.st_mode});
+    OpenedFile file {info.st_mode};
+    if (S_ISREG(info.st_mode) && !writes)
+        file.endSeen = static_cast<std::uint64_t>(info.st_size);
+    Remember(descriptor, file);
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
@@ -176,7 +192,8 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, DWORD* 
               OVERLAPPED* lpOverlapped)
 {
     if (lpOverlapped) {
-        if (StartOverlapped(DescriptorOf(hFile), false, lpBuffer, nNumberOfBytesToRead, lpOverlapped))
+        const int descriptor = DescriptorOf(hFile);
+        if (StartOverlapped(descriptor, false, lpBuffer, nNumberOfBytesToRead, lpOverlapped, RememberedEnd(descriptor)))
             return CompletedAtOnce(lpOverlapped, lpNumberOfBytesRead);
         SetLastError(ERROR_IO_PENDING);
         return FALSE;
@@ -565,13 +582,29 @@ mode_t ModeLike(HANDLE hTemplateFile)
     return info.st_mode & 0777;
 }
 
+// Whether what stands under name is kept's own file: the very file, under a
+// second name or reached through a link to its folder.
+bool IsFileOf(HANDLE kept, const struct stat& standing)
+{
+    struct stat own {};
+    return kept != nullptr && kept != INVALID_HANDLE_VALUE && S_ISREG(standing.st_mode) &&
+        fstat(DescriptorOf(kept), &own) == 0 && own.st_dev == standing.st_dev && own.st_ino == standing.st_ino;
+}
+
 // A file of the user's under name keeps its permissions when the staged file
 // replaces it; another user's file, or a link, passes on none.  replacing
-// tells whether anything stands under name.
-bool TakeReplacedMode(int descriptor, int folder, const std::string& name, bool& replacing)
+// tells whether anything stands under name.  A folder, or kept's own file,
+// is never replaced: ERROR_ALREADY_EXISTS.  What stands there is looked at
+// in the folder held, not followed: a link is replaced, never written
+// through.
+bool TakeReplacedMode(int descriptor, int folder, const std::string& name, HANDLE kept, bool& replacing)
 {
     struct stat replaced {};
     replacing = fstatat(folder, name.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    if (replacing && kept != nullptr && (S_ISDIR(replaced.st_mode) || IsFileOf(kept, replaced))) {
+        SetLastError(ERROR_ALREADY_EXISTS);
+        return false;
+    }
     if (!replacing || !S_ISREG(replaced.st_mode) || replaced.st_uid != geteuid())
         return true;
     // File systems that keep no permissions (FAT through FUSE) have no
@@ -597,15 +630,11 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
     FolderOfName folder(lpFileName);
     if (!folder.Valid())
         return INVALID_HANDLE_VALUE;
-    // The name is taken only at the commit; a file under it now would
-    // stand in its way then.
-    struct stat info {};
-    if (fstatat(folder.Descriptor(), folder.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        SetLastError(ERROR_FILE_EXISTS);
-        return INVALID_HANDLE_VALUE;
-    }
+    // An unnamed file needs its name only where it replaces a file; whether
+    // the name is free is seen then (CommitStagingFile).
     const mode_t mode = ModeLike(hTemplateFile);
     int descriptor = openat(folder.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const bool unnamed = descriptor >= 0;
     if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         descriptor = openat(folder.Descriptor(), folder.Name().c_str(),
                             O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -618,19 +647,22 @@ HANDLE CreateStagingFile(LPCSTR lpFileName, DWORD, HANDLE hTemplateFile)
         FailFromErrno();
         return INVALID_HANDLE_VALUE;
     }
-    Remember(descriptor, {S_IFREG | mode, folder.Release()});
+    OpenedFile file {S_IFREG | mode, folder.Release()};
+    file.unnamed = unnamed;
+    Remember(descriptor, file);
     SetLastError(ERROR_SUCCESS);
     return HandleOf(descriptor);
 }
 
-BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags)
+BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DWORD dwFlags, HANDLE hSource)
 {
     const int descriptor = DescriptorOf(hFile);
     // The folder the file was made in, still open: both names are given
     // there when they share it, with no second look by name.
     std::optional<FolderOfName> staging;
-    if (const auto file = Forget(descriptor); file && file->folder >= 0)
-        staging.emplace(file->folder, lpFileName ? lpFileName : "");
+    const std::optional<OpenedFile> made = Forget(descriptor);
+    if (made && made->folder >= 0)
+        staging.emplace(made->folder, lpFileName ? lpFileName : "");
     if (!IsValidPath(lpFileName) || !IsValidPath(lpNewFileName)) {
         close(descriptor);
         SetLastError(ERROR_PATH_NOT_FOUND);
@@ -656,12 +688,16 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
         SetLastError(error);
         return FALSE;
     };
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0) {
-        FailFromErrno();
-        return fail();
+    // A file made here is known to have a name or none; another is looked at.
+    bool unnamed = made && made->unnamed;
+    if (!made || made->folder < 0) {
+        struct stat info {};
+        if (fstat(descriptor, &info) != 0) {
+            FailFromErrno();
+            return fail();
+        }
+        unnamed = info.st_nlink == 0;
     }
-    const bool unnamed = info.st_nlink == 0;
     // Where nothing bears the new name yet, an unnamed file takes it at
     // once: a name less to make and to move, and nothing replaced that
     // would need the data on the disk first.  A failed close takes it away
@@ -675,12 +711,20 @@ BOOL CommitStagingFile(HANDLE hFile, LPCSTR lpFileName, LPCSTR lpNewFileName, DW
         return FALSE;
     }
     bool replacing = false;
-    if (!TakeReplacedMode(descriptor, target.Descriptor(), targetName, replacing))
+    if (!TakeReplacedMode(descriptor, target.Descriptor(), targetName, hSource, replacing))
         return fail();
     if (replacing && (dwFlags & STAGING_FLUSH_BEFORE_REPLACING) && !FlushFileBuffers(hFile))
         return fail();
-    if (unnamed && !NameUnnamedFile(descriptor, staging->Descriptor(), staging->Name()))
+    if (unnamed && !NameUnnamedFile(descriptor, staging->Descriptor(), staging->Name())) {
+        // Another file has the name: the file stays open, as it was made,
+        // for the caller to commit under another.
+        if (GetLastError() == ERROR_FILE_EXISTS && made && made->folder >= 0) {
+            Remember(descriptor, {made->mode, staging->Release(), made->endSeen, true});
+            SetLastError(ERROR_FILE_EXISTS);
+            return FALSE;
+        }
         return fail();
+    }
     // A failed close can mean lost data: such a file replaces nothing.
     if (!CloseHandle(hFile))
         return FALSE;

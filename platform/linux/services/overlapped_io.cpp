@@ -26,10 +26,14 @@ struct Transfer {
     char* buffer;
     DWORD count;
     OVERLAPPED* overlapped;
+    std::uint64_t endSeen; // of a read: where the file ended when opened
 };
 
 // Moves all count bytes unless the file ends, an error comes or the transfer
-// is cancelled; returns the bytes moved, or -1 with errno.
+// is cancelled; returns the bytes moved, or -1 with errno.  A short read
+// that reaches the end the file was seen to have has met the end (should
+// the file have grown since, the read would have brought the new bytes);
+// any other is read on.
 ssize_t Move(const Transfer& transfer, const std::atomic<bool>& cancelled)
 {
     const off_t start =
@@ -50,6 +54,8 @@ ssize_t Move(const Transfer& transfer, const std::atomic<bool>& cancelled)
         if (count == 0)
             break;
         done += static_cast<DWORD>(count);
+        if (!transfer.write && done < transfer.count && static_cast<std::uint64_t>(start) + done >= transfer.endSeen)
+            break;
     }
     return static_cast<ssize_t>(done);
 }
@@ -265,9 +271,10 @@ Worker& TheWorker()
 
 } // namespace
 
-bool StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped)
+bool StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped,
+                     std::uint64_t endSeen)
 {
-    return TheWorker().Start({descriptor, write, static_cast<char*>(buffer), count, overlapped});
+    return TheWorker().Start({descriptor, write, static_cast<char*>(buffer), count, overlapped, endSeen});
 }
 
 BOOL FinishOverlapped(OVERLAPPED* overlapped, DWORD* transferred, BOOL wait)

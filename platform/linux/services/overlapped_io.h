@@ -4,12 +4,19 @@
 // an event to set (the caller then waits for other things meanwhile).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/api/win_api.h"
 
 // Starts the transfer; its outcome lands in *overlapped, for
 // GetOverlappedResult, and sets overlapped->hEvent if any.  True when it is
-// already done.
-bool StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped);
+// already done.  A read moves all count bytes unless the file ends: a read
+// that the system cuts short is read on until the file ends, except where
+// it reaches endSeen, the size the file had when it was opened (given only
+// for a file that this process does not write): there the file has ended,
+// and a read more would only say so.
+bool StartOverlapped(int descriptor, bool write, void* buffer, DWORD count, OVERLAPPED* overlapped,
+                     std::uint64_t endSeen = UINT64_MAX);
 
 // Waits for the transfer (or looks, without bWait) and reports it as
 // GetOverlappedResult does.
