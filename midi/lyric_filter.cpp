@@ -301,19 +301,25 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
             StoreWord(o, word >> kShift);
             o += size - kDeltaBytes;
         };
-        if (byte >= 0x80 && byte < kSystemExclusive) {
-            // A channel message with its status: written as it stands.
-            runningStatus = byte;
-            if (IsOneDataByte(byte)) {
-                store(w, kDeltaBytes + 2);
-                p += kDeltaBytes + 2;
-            } else {
-                store(w, kDeltaBytes + 3);
-                p += kDeltaBytes + 3;
+        // Channel messages first, with their status or under running
+        // status: in a file's random order of events, one branch between
+        // them and everything else, then one between the two kinds, are
+        // mispredicted less often than a branch for each kind in turn.
+        if (byte < kSystemExclusive) [[likely]] {
+            if (byte >= 0x80) {
+                // With its status: written as it stands.
+                runningStatus = byte;
+                if (IsOneDataByte(byte)) {
+                    store(w, kDeltaBytes + 2);
+                    p += kDeltaBytes + 2;
+                } else {
+                    store(w, kDeltaBytes + 3);
+                    p += kDeltaBytes + 3;
+                }
+                return true;
             }
-            return true;
-        }
-        if (byte < 0x80 && runningStatus != 0) {
+            if (runningStatus == 0)
+                return false;
             // Under running status: the status goes in after the delta.
             constexpr std::uint64_t kDeltaMask = (std::uint64_t {1} << kShift) - 1;
             const std::uint64_t word = (w & kDeltaMask) | (runningStatus << kShift) | ((w >> kShift) << (kShift + 8));
