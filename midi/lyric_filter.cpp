@@ -346,6 +346,13 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
                 if (low >= 0x80)
                     return false;
                 end = p + kDeltaBytes + 4 + (((length & 0x7Fu) << 7) | low);
+                // Past a long lyric the walk touches the source a line or
+                // two at a time, too far apart for the processor's own
+                // prefetch; these lines, some events ahead, are asked for
+                // now.
+                constexpr std::ptrdiff_t kAhead = 2048;
+                for (std::ptrdiff_t line = 0; line < 4; ++line)
+                    __builtin_prefetch(end + kAhead + 64 * line);
             }
             if (end > c.inEnd)
                 return false;
