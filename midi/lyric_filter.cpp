@@ -306,10 +306,10 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
         // them and everything else, then one between the two kinds, are
         // mispredicted less often than a branch for each kind in turn.
         if (byte < kSystemExclusive) [[likely]] {
-            if (byte >= 0x80) {
+            if (byte >= 0x80) [[likely]] {
                 // With its status: written as it stands.
                 runningStatus = byte;
-                if (IsOneDataByte(byte)) {
+                if (IsOneDataByte(byte)) [[unlikely]] {
                     store(w, kDeltaBytes + 2);
                     p += kDeltaBytes + 2;
                 } else {
@@ -318,7 +318,7 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
                 }
                 return true;
             }
-            if (runningStatus == 0)
+            if (runningStatus == 0) [[unlikely]]
                 return false;
             // Under running status: the status goes in after the delta.
             constexpr std::uint64_t kDeltaMask = (std::uint64_t {1} << kShift) - 1;
@@ -380,7 +380,7 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
     while (p < limit) {
         const std::uint64_t w = LoadWord(p);
         const auto first = static_cast<std::uint8_t>(w);
-        if (first < 0x80) {
+        if (first < 0x80) [[likely]] {
             if (!event.template operator()<1>(w, first))
                 break;
             continue;
