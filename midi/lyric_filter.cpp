@@ -280,40 +280,52 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
     if (pending >= kPendingBound)
         return;
 
+    // What follows an event: the next one, as usual; the next one with a
+    // removed lyric's time handed on to it (pending is not 0); or the
+    // careful path.
+    enum class Next : std::uint8_t { Event, Pending, Stop };
+
     // One event, its delta time of kDeltaBytes bytes: w holds its first
     // eight bytes (which the window always has), as the file orders them.
-    // Each kind of event steps p and o by a constant of its own.  False at an
-    // event the careful path takes.
-    const auto event = [&]<int kDeltaBytes>(std::uint64_t w, std::uint32_t delta) -> bool {
+    // Each kind of event steps p and o by a constant of its own.  kPending:
+    // whether time is handed on to this event, so that the usual events
+    // need not ask.
+    const auto event = [&]<int kDeltaBytes, bool kPending>(std::uint64_t w, std::uint32_t delta) -> Next {
         constexpr int kShift = 8 * kDeltaBytes;
         const auto byte = static_cast<std::uint8_t>(w >> kShift);
         // The event as the copy writes it, its delta time counted, when no
         // time is handed on; with time handed on, the delta is written anew
         // and the rest follows.
         const auto store = [&](std::uint64_t word, int size) {
-            if (pending == 0) [[likely]] {
+            if constexpr (!kPending) {
                 StoreWord(o, word);
                 o += size;
-                return;
-            }
-            o = WriteVarLen(o, delta + pending);
-            pending = 0;
-            StoreWord(o, word >> kShift);
-            o += size - kDeltaBytes;
-        };
-        if (byte >= 0x80 && byte < kSystemExclusive) {
-            // A channel message with its status: written as it stands.
-            runningStatus = byte;
-            if (IsOneDataByte(byte)) {
-                store(w, kDeltaBytes + 2);
-                p += kDeltaBytes + 2;
             } else {
-                store(w, kDeltaBytes + 3);
-                p += kDeltaBytes + 3;
+                o = WriteVarLen(o, delta + pending);
+                pending = 0;
+                StoreWord(o, word >> kShift);
+                o += size - kDeltaBytes;
             }
-            return true;
-        }
-        if (byte < 0x80 && runningStatus != 0) {
+        };
+        // Channel messages first, with their status or under running
+        // status: in a file's random order of events, one branch between
+        // them and everything else, then one between the two kinds, are
+        // mispredicted less often than a branch for each kind in turn.
+        if (byte < kSystemExclusive) [[likely]] {
+            if (byte >= 0x80) [[likely]] {
+                // With its status: written as it stands.
+                runningStatus = byte;
+                if (IsOneDataByte(byte)) [[unlikely]] {
+                    store(w, kDeltaBytes + 2);
+                    p += kDeltaBytes + 2;
+                } else {
+                    store(w, kDeltaBytes + 3);
+                    p += kDeltaBytes + 3;
+                }
+                return Next::Event;
+            }
+            if (runningStatus == 0) [[unlikely]]
+                return Next::Stop;
             // Under running status: the status goes in after the delta.
             constexpr std::uint64_t kDeltaMask = (std::uint64_t {1} << kShift) - 1;
             const std::uint64_t word = (w & kDeltaMask) | (runningStatus << kShift) | ((w >> kShift) << (kShift + 8));
@@ -324,13 +336,13 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
                 store(word, kDeltaBytes + 3);
                 p += kDeltaBytes + 2;
             }
-            return true;
+            return Next::Event;
         }
         // A meta event wholly in the window: a lyric with a length of one
         // or two bytes (in any form, as it is dropped), another with a
         // one-byte length.
         if (byte != kMeta || !plainMeta)
-            return false;
+            return Next::Stop;
         const auto type = static_cast<std::uint8_t>(w >> (kShift + 8));
         const auto length = static_cast<std::uint8_t>(w >> (kShift + 16));
         if (type == kLyricType) {
@@ -338,20 +350,27 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
             if (length >= 0x80) {
                 const auto low = static_cast<std::uint8_t>(w >> (kShift + 24));
                 if (low >= 0x80)
-                    return false;
+                    return Next::Stop;
                 end = p + kDeltaBytes + 4 + (((length & 0x7Fu) << 7) | low);
+                // Past a long lyric the walk touches the source a line or
+                // two at a time, too far apart for the processor's own
+                // prefetch; these lines, some events ahead, are asked for
+                // now.
+                constexpr std::ptrdiff_t kAhead = 2048;
+                for (std::ptrdiff_t line = 0; line < 4; ++line)
+                    __builtin_prefetch(end + kAhead + 64 * line);
             }
             if (end > c.inEnd)
-                return false;
+                return Next::Stop;
             pending += delta;
             p = end;
-            return pending < kPendingBound;
+            return pending < kPendingBound ? Next::Pending : Next::Stop;
         }
         const std::uint8_t* const end = p + kDeltaBytes + 3 + length;
         if (length >= 0x80 || end > c.inEnd)
-            return false;
+            return Next::Stop;
         const std::uint8_t* const body = p + kDeltaBytes;
-        if (pending == 0) {
+        if constexpr (!kPending) {
             std::memcpy(o, p, kDeltaBytes);
             o += kDeltaBytes;
         } else {
@@ -361,32 +380,36 @@ void Filter::CopyPlainEvents(Cursor& c, ConversionState& state, const std::uint8
         std::memcpy(o, body, static_cast<std::size_t>(end - body));
         o += end - body;
         p = end;
-        return true;
+        return Next::Event;
     };
 
-    while (p < limit) {
-        const std::uint64_t w = LoadWord(p);
+    // The event at p, by its delta time's length.
+    const auto anyEvent = [&]<bool kPending>(std::uint64_t w) -> Next {
         const auto first = static_cast<std::uint8_t>(w);
-        if (first < 0x80) {
-            if (!event.template operator()<1>(w, first))
-                break;
-            continue;
-        }
+        if (first < 0x80) [[likely]]
+            return event.template operator()<1, kPending>(w, first);
         // A leading 0x80 is a longer form than needed, which is shortened on
         // the careful path, as is a delta of four bytes.
         const auto second = static_cast<std::uint8_t>(w >> 8);
         if (first == 0x80)
-            break;
-        if (second < 0x80) {
-            if (!event.template operator()<2>(w, ((first & 0x7Fu) << 7) | second))
-                break;
-            continue;
-        }
+            return Next::Stop;
+        if (second < 0x80)
+            return event.template operator()<2, kPending>(w, ((first & 0x7Fu) << 7) | second);
         const auto third = static_cast<std::uint8_t>(w >> 16);
         if (third >= 0x80)
-            break;
-        if (!event.template operator()<3>(w, ((first & 0x7Fu) << 14) | ((second & 0x7Fu) << 7) | third))
-            break;
+            return Next::Stop;
+        return event.template operator()<3, kPending>(w, ((first & 0x7Fu) << 14) | ((second & 0x7Fu) << 7) | third);
+    };
+
+    Next next = pending == 0 ? Next::Event : Next::Pending;
+    while (p < limit && next != Next::Stop) {
+        if (next == Next::Event) {
+            do
+                next = anyEvent.template operator()<false>(LoadWord(p));
+            while (next == Next::Event && p < limit);
+        } else {
+            next = anyEvent.template operator()<true>(LoadWord(p));
+        }
     }
     state.runningStatus = static_cast<std::uint8_t>(runningStatus);
     state.pendingDelta = pending;
