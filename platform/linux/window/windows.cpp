@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/api/error_text.h"
 #include "platform/api/win_api.h"
@@ -448,32 +449,34 @@ ULONG_PTR SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
     return reinterpret_cast<ULONG_PTR>(previous);
 }
 
-LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+namespace {
+
+// The one value a window keeps at an index, or nullptr with the reason set.
+LONG_PTR* WindowLongAt(HWND hWnd, int nIndex)
 {
     if (!platform::IsLiveWindow(hWnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        return nullptr;
     }
     if (nIndex != GWLP_USERDATA) {
         SetLastError(ERROR_INVALID_INDEX);
-        return 0;
+        return nullptr;
     }
-    const LONG_PTR previous = hWnd->userData;
-    hWnd->userData = dwNewLong;
-    return previous;
+    return &hWnd->userData;
+}
+
+} // namespace
+
+LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong)
+{
+    LONG_PTR* value = WindowLongAt(hWnd, nIndex);
+    return value ? std::exchange(*value, dwNewLong) : 0;
 }
 
 LONG_PTR GetWindowLongPtr(HWND hWnd, int nIndex)
 {
-    if (!platform::IsLiveWindow(hWnd)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (nIndex != GWLP_USERDATA) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    return hWnd->userData;
+    const LONG_PTR* value = WindowLongAt(hWnd, nIndex);
+    return value ? *value : 0;
 }
 
 BOOL EnableWindow(HWND hWnd, BOOL bEnable)
